@@ -9,6 +9,11 @@
 // are pushed off at 30 ft/s. Each iteration places the bikes afresh, lets
 // them settle for half a second (not timed) and times one simulated second.
 //
+// BM_Pack: 1, 40 and 160 bikes on the lap script from the starting gates
+// through the first turn; BM_Heap: 40 bikes dropped in a heap. Both report
+// largest_island, the most bodies the solver had to treat as one system
+// (a lone bike is 7).
+//
 // BM_Ridden: 1, 10 and 40 bikes with the menus' default setup and aids
 // ridden off the start (throttle to about 40 ft/s, weaving in step), timed
 // over seconds 2 to 4 of the ride: engine, steering aids and riders
@@ -23,34 +28,18 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <algorithm>
+#include <random>
 
 #include "bike/bike.h"
 #include "files/files.h"
 #include "files/settings.h"
+#include "ride.h"
 #include "track/track.h"
 
 namespace {
 
-struct Gate {
-  float x, z, heading;
-};
-
-std::vector<Gate> g_gates;
-
-// The "startinggate:" section of the track's timing_gates file.
-void read_gates() {
-  g_gates.clear();
-  Stream* s = stream_open("@tracks/rabbithill/timing_gates", "r");
-  if (!s) return;
-  char line[1024], token[64];
-  if (stream_read_line(s, line, sizeof line) && std::sscanf(line, " %63s", token) == 1 &&
-      std::strcmp(token, "startinggate:") == 0) {
-    float x, y, z, a;
-    while (stream_read_line(s, line, sizeof line) && std::sscanf(line, " [ %f %f %f ] %f", &x, &y, &z, &a) == 4)
-      g_gates.push_back({x, z, a});
-  }
-  stream_close(s);
-}
+const char* const TRACK = "tracks/rabbithill";
 
 bool track_ready() {
   static int state = 0;  // 0 not tried, 1 loaded, -1 failed
@@ -59,26 +48,18 @@ bool track_ready() {
   std::filesystem::path home = std::filesystem::path(DW_BINARY_DIR) / "bench_tmp" / "home";
   std::filesystem::create_directories(home);
   setenv("XDG_DATA_HOME", home.c_str(), 1);
-  state = track_select_and_load("tracks/rabbithill", false) && physics_world_create() ? 1 : -1;
-  if (state > 0) read_gates();
+  state = track_select_and_load(TRACK, false) && physics_world_create() ? 1 : -1;
   return state > 0;
 }
 
-// Gate i of G in row i / G, rows 10 ft apart behind the gates.
+// The line-up of a race: rows of bikes behind the starting gates.
 void place_bikes(int count, bool rolling) {
   bike_destroy_all();
   for (int i = 0; i < count; i++) {
     Bike* b = bike_create("yz250f(2017)", i, true, i + 1, nullptr, nullptr, nullptr, nullptr);
-    float x = terrain.world_size / 2 + 5.0f * i, z = terrain.world_size / 2, heading = 0;
-    if (!g_gates.empty()) {
-      const Gate& g = g_gates[i % g_gates.size()];
-      float back = 10.0f * (float)(i / (int)g_gates.size() + 1.0 / 16);
-      x = g.x + back * std::sin(g.heading);
-      z = g.z + back * std::cos(g.heading);
-      heading = g.heading;
-    }
-    bike_rotate(b, 0, 1, 0, heading);
-    bike_translate(b, x, terrain_height(x, z), z);
+    StartSpot spot = ride_start_spot(TRACK, i);
+    bike_rotate(b, 0, 1, 0, spot.heading);
+    bike_translate(b, spot.x, terrain_height(spot.x, spot.z), spot.z);
     bike_raise_until_clear(b);
     if (rolling) bike_set_speed(b, 30);
   }
@@ -163,6 +144,79 @@ void BM_Ridden(benchmark::State& state) {
   for (int i = 0; i < count; i++) down += rider_down(&bikes[i]) ? 1 : 0;
   state.counters["riders_down"] = down;
 }
+
+// Times `timed` tics after `untimed` ones of the lap script for every bike,
+// counting the largest solver island seen.
+static void ride_lap_script(benchmark::State& state, int count, int untimed, int timed, double* seconds,
+                            double* tics, int* island) {
+  static const RideCourse course = ride_course_read(TRACK);
+  std::mt19937 random(1);
+  for (int i = 0; i < count; i++) {
+    apply_bike_setup(&bikes[i]);
+    ride_script_start(SCRIPT_LAP, &bikes[i], &course);
+  }
+  physics.island_census = true;
+  for (int t = 0; t < untimed + timed; t++) {
+    if (t == untimed) state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; i++) ride_script_tic(SCRIPT_LAP, &bikes[i], t, &random);
+    bikes_world_tic(count);
+    if (t >= untimed) *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    *island = std::max(*island, (int)physics.largest_island);
+  }
+  physics.island_census = false;
+  *tics += timed;
+}
+
+// 40 bikes dropped in a heap on the gate pad, one above the other at
+// different headings: the worst pile-up.
+void place_heap(int count) {
+  bike_destroy_all();
+  StartSpot spot = ride_start_spot(TRACK, 0);
+  for (int i = 0; i < count; i++) {
+    Bike* b = bike_create("yz250f(2017)", i, true, i + 1, nullptr, nullptr, nullptr, nullptr);
+    bike_rotate(b, 0, 1, 0, spot.heading + 0.7f * (float)i);
+    bike_rotate(b, 0, 0, 1, 0.3f * (float)std::sin(i));
+    bike_translate(b, spot.x + (float)(i % 3), terrain_height(spot.x, spot.z) + 2.0f + 2.5f * (float)i, spot.z);
+  }
+}
+
+// Every bike on the lap script. In line-up: the field off the start gate
+// and through the first turn (12 s), the start of every race; one bike
+// alone is the cost of riding apart. In a heap: the two seconds the heap
+// takes to fall and settle.
+void BM_Pack(benchmark::State& state) {
+  int count = (int)state.range(0);
+  bool heap = state.range(1) != 0;
+  if (!track_ready()) {
+    state.SkipWithError("can't load tracks/rabbithill: build the game_data target first");
+    return;
+  }
+  settings_defaults();
+  double tics = 0, seconds = 0;
+  int island = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (heap)
+      place_heap(count);
+    else
+      place_bikes(count, false);
+    ride_lap_script(state, count, 0, (heap ? 2 : 12) * 128, &seconds, &tics, &island);
+  }
+  report_tic_cost(state, seconds, tics, count);
+  state.counters["largest_island"] = island;
+  state.SetLabel(heap ? "heap" : "line-up");
+}
+
+BENCHMARK(BM_Pack)
+    ->ArgNames({"bikes", "heap"})
+    ->Args({1, 0})
+    ->Args({40, 0})
+    ->Args({160, 0})
+    ->Args({40, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_Ridden)->ArgNames({"bikes"})->Arg(1)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -305,6 +305,8 @@ struct PhysicsWorld {
   dJointGroupID contact_group;  // joints that live for one step
   int32_t tic;                  // race clock in tics, kept by whoever drives the race
   int32_t crash_delay[CRASH_DELAY_ENTRIES];  // extra tics on the ground, by crash count
+  bool island_census;           // count largest_island at each step (benchmarks)
+  int32_t largest_island;       // bodies in the largest solver island of the last step
 };
 
 extern PhysicsWorld physics;
@@ -372,8 +374,23 @@ bool rider_down(const Bike* bike);
 // Tyre and body contact.
 int tire_contact(Bike* bike, int wheel, float friction_scale);
 int bike_ground_contacts(Bike* bike);
-// Shape against shape; returns bike a's touching parts (BikePartBit).
-int bike_bike_contacts(Bike* a, Bike* b, bool penalty_mode);
+// A bike's bounding sphere: around the frame's centre, reaching every
+// sphere of its shapes; radius -1 when a position is not a number.
+struct BikeBounds {
+  double centre[3];  // ft
+  double radius;     // ft
+};
+void bike_bounds(const Bike* bike, BikeBounds* out);
+// Shape against shape, answered by spring-and-damper forces on both bikes
+// (never joints, so each bike stays its own solver island); returns bike
+// a's touching parts (BikePartBit).
+int bike_bike_contacts(Bike* a, Bike* b);
+// The deepest overlap of a sphere of a with a sphere of b (ft, 0 when
+// apart), touching nothing: for tests and reports.
+double bike_bike_overlap(const Bike* a, const Bike* b);
+// Every near pair among slots 0..count-1, lower slot first; returns how
+// many pairs touched.
+int bikes_bike_contacts(int count);
 // Bike shapes against a static shape placed at position with a row-major
 // 3 x 3 orientation (statues); returns the bike's touching parts.
 int bike_static_shape_contacts(Bike* bike, const Shape* shape, const float position[3], const float rotation[9]);

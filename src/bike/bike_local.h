@@ -58,6 +58,23 @@ void contact_joint_add(dBodyID body1, dBodyID body2, int mode, double mu, double
 // square is too large to scan, -infinity with no ground at all.
 float ground_max_height(float x, float z, float half);
 
+struct ShapeSphere;
+
+// One sphere of a shape against another.
+struct SpherePair {
+  double pa[3], pb[3];   // centres (ft)
+  const ShapeSphere *a, *b;
+  double depth;          // ft
+  double normal[3];      // unit, from a towards b
+  double point[3];       // ft
+  double k, d, mu;       // spring (lbf/ft), damper (lbf s/ft), friction
+  bool forceless;        // centres too close to tell a direction
+};
+// True when the spheres overlap; fills the contact between them.
+bool sphere_pair(SpherePair* p);
+// A sphere's centre in the world.
+void sphere_world(dBodyID body, const ShapeSphere* s, double out[3]);
+
 // The catalogue's rest point of a body, relative to the frame's rest point.
 void rest_offset_from_frame(const Bike* bike, int body, double out[3]);
 // Joints: creation, and the rider mount's attachment to the present pose.

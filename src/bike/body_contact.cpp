@@ -10,10 +10,8 @@
 // Shape contacts with the ground are stiff enough to hold a fallen bike and
 // soft enough not to bounce it.
 static const double GROUND_SPRING = 2500, GROUND_DAMPING = 250;
-// Bike-to-bike pushes are capped so that deep overlaps separate gently.
-static const double MAX_PUSH = 2500;
 
-static void sphere_world(dBodyID body, const ShapeSphere* s, double out[3]) {
+void sphere_world(dBodyID body, const ShapeSphere* s, double out[3]) {
   double c[3] = {s->center[0], s->center[1], s->center[2]};
   body_point_world(body, c, out);
 }
@@ -78,18 +76,12 @@ int bike_ground_contacts(Bike* bike) {
 // Sphere against sphere
 // ---------------------------------------------------------------------------
 
-struct SpherePair {
-  double pa[3], pb[3];   // centres
-  const ShapeSphere *a, *b;
-  double depth;
-  double normal[3];      // from a towards b
-  double point[3];
-  double k, d, mu;
-  bool forceless;        // centres too close to tell a direction
-};
+// The spring of one sphere pair is capped so that deep overlaps separate
+// gently.
+static const double MAX_PUSH = 2500;
 
 // True when the spheres overlap; fills the contact between them.
-static bool sphere_pair(SpherePair* p) {
+bool sphere_pair(SpherePair* p) {
   double ra = p->a->radius, rb = p->b->radius, dv[3];
   sub3(p->pb, p->pa, dv);
   double dist2 = dot3(dv, dv), reach = ra + rb;
@@ -108,149 +100,6 @@ static bool sphere_pair(SpherePair* p) {
   p->mu = std::fmin(p->a->friction, p->b->friction);
   if (p->k * p->depth > MAX_PUSH) p->k = MAX_PUSH / p->depth;
   return true;
-}
-
-// Pushes two bodies apart with a spring-damper force instead of a joint;
-// used when one side is simulated elsewhere and must not be moved by the
-// solver's constraint.
-static void penalty_push(dBodyID a, dBodyID b, const SpherePair* p) {
-  double va[3], vb[3], dv[3];
-  point_velocity(a, p->pa, va);
-  point_velocity(b, p->pb, vb);
-  sub3(va, vb, dv);
-  double f = clampd(dot3(dv, p->normal) * p->d + p->depth * p->k, -1000, 1000);
-  if (dBodyIsEnabled(a))
-    dBodyAddForceAtPos(a, -f * p->normal[0], -f * p->normal[1], -f * p->normal[2], p->point[0], p->point[1],
-                       p->point[2]);
-  if (dBodyIsEnabled(b))
-    dBodyAddForceAtPos(b, f * p->normal[0], f * p->normal[1], f * p->normal[2], p->point[0], p->point[1], p->point[2]);
-}
-
-// World centres of the spheres of a bike's shapes, worked out per part when
-// a part is first near the other bike.
-struct BikeSpheres {
-  const Bike* bike;
-  std::vector<double> centres[BIKE_BODIES];  // 3 per sphere
-  bool ready[BIKE_BODIES];
-};
-
-static void bike_spheres_begin(const Bike* bike, BikeSpheres* out) {
-  out->bike = bike;
-  for (int part = 0; part < BIKE_BODIES; part++) out->ready[part] = false;
-}
-
-static const double* part_centres(BikeSpheres* s, int part) {
-  std::vector<double>& c = s->centres[part];
-  if (!s->ready[part]) {
-    const Shape* shape = s->bike->shapes[part];
-    c.resize(3 * (size_t)shape->sphere_count);
-    for (int i = 0; i < shape->sphere_count; i++) sphere_world(s->bike->bodies[part], &shape->spheres[i], &c[3 * i]);
-    s->ready[part] = true;
-  }
-  return c.data();
-}
-
-static bool shapes_near(dBodyID a, const Shape* sa, dBodyID b, const Shape* sb) {
-  double pa[3], pb[3], d[3];
-  body_position(a, pa);
-  body_position(b, pb);
-  sub3(pb, pa, d);
-  double reach = (double)sa->bounding_radius + sb->bounding_radius;
-  return dot3(d, d) < reach * reach;
-}
-
-// Every sphere of one part of bike a against one part of bike b.
-static bool part_pair_contacts(Bike* a, int part_a, BikeSpheres* ca, Bike* b, int part_b, BikeSpheres* cb,
-                               bool penalty_mode) {
-  const Shape *sa = a->shapes[part_a], *sb = b->shapes[part_b];
-  dBodyID ba = a->bodies[part_a], bb = b->bodies[part_b];
-  if (!sa || !sb || !shapes_near(ba, sa, bb, sb)) return false;
-  const double* centres_a = part_centres(ca, part_a);
-  const double* centres_b = part_centres(cb, part_b);
-  double b_centre[3];
-  body_position(bb, b_centre);
-  bool touched = false;
-  SpherePair p;
-  for (int i = 0; i < sa->sphere_count; i++) {
-    p.a = &sa->spheres[i];
-    copy3(&centres_a[3 * i], p.pa);
-    // A sphere clear of the other part's bounding sphere meets none of it.
-    double d[3], reach = (double)p.a->radius + sb->bounding_radius;
-    sub3(b_centre, p.pa, d);
-    if (dot3(d, d) >= reach * reach) continue;
-    for (int j = 0; j < sb->sphere_count; j++) {
-      p.b = &sb->spheres[j];
-      copy3(&centres_b[3 * j], p.pb);
-      if (!sphere_pair(&p)) continue;
-      touched = true;
-      if (p.forceless) continue;
-      if (penalty_mode)
-        penalty_push(ba, bb, &p);
-      else
-        contact_joint_add(bb, ba, dContactApprox1, p.mu, p.k, p.d, p.point, p.normal, p.depth, nullptr, nullptr);
-    }
-  }
-  return touched;
-}
-
-// The bike that closes in on the other faster is the one that struck.
-static double closing_speed(const Bike* from, const Bike* to) {
-  double pa[3], pb[3], d[3], v[3];
-  body_position(from->bodies[BODY_FRAME], pa);
-  body_position(to->bodies[BODY_FRAME], pb);
-  sub3(pb, pa, d);
-  double len = length3(d);
-  if (!(len > 0)) return 0;
-  body_velocity(from->bodies[BODY_FRAME], v);
-  return dot3(v, d) / len;
-}
-
-// A rider rubbing shoulders with another (same parts touching) briefly loses
-// balance authority; one who rams another's rider loses it for longer.
-static void collision_timers(Bike* a, Bike* b, bool same_kind) {
-  float ua = bike_speed(a), ub = bike_speed(b);
-  if (same_kind) {
-    if (ua >= 10) a->collision_timer = std::fmax(a->collision_timer, 128.0f);
-    if (ub >= 10) b->collision_timer = std::fmax(b->collision_timer, 128.0f);
-  } else {
-    bool a_struck = closing_speed(a, b) >= closing_speed(b, a);
-    Bike* striker = a_struck ? a : b;
-    Bike* struck = a_struck ? b : a;
-    float us = a_struck ? ua : ub, uo = a_struck ? ub : ua;
-    if (us >= 10 && uo >= 5 && !rider_down(struck)) {
-      striker->collision_timer = std::fmax(striker->collision_timer, 192.0f);
-      if (struck->collision_timer < 0) struck->collision_timer = std::fmin(struck->collision_timer, -640.0f);
-    }
-  }
-  for (Bike* x : {a, b}) {
-    x->last_bike_contact_tic = physics.tic;
-    for (int i = 0; i < 4; i++) x->line_ids[i] = -1;
-  }
-}
-
-int bike_bike_contacts(Bike* a, Bike* b, bool penalty_mode) {
-  if (a == b || !bike_solid(a) || !bike_solid(b)) return 0;
-  // Whole bikes far apart: nothing of them can touch.
-  double pa[3], pb[3], d[3];
-  body_position(a->bodies[BODY_FRAME], pa);
-  body_position(b->bodies[BODY_FRAME], pb);
-  sub3(pb, pa, d);
-  if (dot3(d, d) > 24.0 * 24.0) return 0;
-  // Scratch kept between calls: the race tests many pairs every tic.
-  static BikeSpheres ca, cb;
-  bike_spheres_begin(a, &ca);
-  bike_spheres_begin(b, &cb);
-  int bits = 0;
-  bool same_kind = false;
-  for (int i = 0; i < BIKE_BODIES; i++) {
-    for (int j = 0; j < BIKE_BODIES; j++) {
-      if (!part_pair_contacts(a, i, &ca, b, j, &cb, penalty_mode)) continue;
-      bits |= 1 << i;
-      if (i == j) same_kind = true;
-    }
-  }
-  if (bits) collision_timers(a, b, same_kind);
-  return bits;
 }
 
 int bike_static_shape_contacts(Bike* bike, const Shape* shape, const float position[3], const float rotation[9]) {

@@ -2,6 +2,7 @@
 // spring-and-damper form of soft constraints.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "bike/bike_local.h"
 #include "platform/platform.h"
@@ -45,7 +46,51 @@ void physics_world_destroy() {
   physics.world = nullptr;
 }
 
+// Bodies of the largest group that joints tie together: the solver works
+// on each such island as one system, at a cost that grows with the cube of
+// its size. Every body belongs to a bike, whose record is its user data.
+static int body_index(dBodyID body) {
+  const Bike* bike = body ? (const Bike*)dBodyGetData(body) : nullptr;
+  if (!bike) return -1;
+  for (int i = 0; i < BIKE_BODIES; i++)
+    if (bike->bodies[i] == body) return bike->slot * BIKE_BODIES + i;
+  return -1;
+}
+
+static int largest_island() {
+  static bool seen[BIKE_SLOTS * BIKE_BODIES];
+  static dBodyID stack[BIKE_SLOTS * BIKE_BODIES];
+  std::memset(seen, 0, sizeof seen);
+  int largest = 0;
+  for (const Bike& b : bikes) {
+    if (!b.in_use) continue;
+    for (dBodyID first : b.bodies) {
+      int index = body_index(first);
+      if (index < 0 || seen[index]) continue;
+      int size = 0, top = 0;
+      seen[index] = true;
+      stack[top++] = first;
+      while (top > 0) {
+        dBodyID body = stack[--top];
+        size++;
+        for (int j = 0; j < dBodyGetNumJoints(body); j++) {
+          dJointID joint = dBodyGetJoint(body, j);
+          for (int k = 0; k < 2; k++) {
+            int other = body_index(dJointGetBody(joint, k));
+            if (other < 0 || seen[other]) continue;
+            seen[other] = true;
+            stack[top++] = dJointGetBody(joint, k);
+          }
+        }
+      }
+      largest = size > largest ? size : largest;
+    }
+  }
+  return largest;
+}
+
 void physics_world_step() {
+  if (physics.island_census) physics.largest_island = largest_island();
   dWorldStep(physics.world, TIC_SECONDS);
   dJointGroupEmpty(physics.contact_group);
 }

@@ -147,12 +147,12 @@ TEST_F(BikeContact, RiderUpsideDownOnTheGroundCrashes) {
   }
 }
 
-TEST_F(BikeContact, PenaltyModePushesBothBikesApartWithoutJoints) {
+TEST_F(BikeContact, BikesPushEachOtherApartWithoutJoints) {
   flat_ground(6, 2.0f, 0);
   Bike* a = place_bike(0, 128, 128);
   Bike* b = place_bike(1, 128.5f, 128);
   int joints = joints_on(a->bodies[BODY_FRAME]);
-  int bits = bike_bike_contacts(a, b, true);
+  int bits = bike_bike_contacts(a, b);
   EXPECT_TRUE(bits & BIKE_PART_FRAME);
   EXPECT_TRUE(bits & BIKE_PART_RIDER);
   EXPECT_EQ(joints_on(a->bodies[BODY_FRAME]), joints);
@@ -165,7 +165,7 @@ TEST_F(BikeContact, PenaltyModePushesBothBikesApartWithoutJoints) {
     dBodySetForce(a->bodies[i], 0, 0, 0);
     dBodySetForce(b->bodies[i], 0, 0, 0);
   }
-  EXPECT_EQ(bike_bike_contacts(b, a, true), bits);
+  EXPECT_EQ(bike_bike_contacts(b, a), bits);
 }
 
 // Rubbing shoulders at speed (parts of the same kind touching) upsets both
@@ -207,7 +207,7 @@ TEST_F(BikeContact, CollisionTimers) {
     }
     b->collision_timer = c.timer_b;
     physics.tic = 77;
-    EXPECT_EQ(bike_bike_contacts(a, b, false), 1 << c.part_a);
+    EXPECT_EQ(bike_bike_contacts(a, b), 1 << c.part_a);
     EXPECT_EQ(a->collision_timer, c.expect_a);
     EXPECT_EQ(b->collision_timer, c.expect_b);
     EXPECT_EQ(a->last_bike_contact_tic, 77);

@@ -99,7 +99,7 @@ TEST_F(BikeRide, OverlappingBikesPushApartAndAGhostPassesThrough) {
     Bike* a = place_bike(0, 128, 128);
     Bike* b = place_bike(1, 128 + c.dx, 128 + c.dz);
     if (c.ghost) bike_set_absent(b);
-    int touching = bike_bike_contacts(a, b, false);
+    int touching = bike_bike_contacts(a, b);
     dJointGroupEmpty(physics.contact_group);
     EXPECT_EQ(touching != 0, !c.ghost);
     double pa[3], pb[3], qa[3], qb[3];
@@ -112,10 +112,10 @@ TEST_F(BikeRide, OverlappingBikesPushApartAndAGhostPassesThrough) {
     if (c.ghost) {
       for (int i = 0; i < 3; i++) EXPECT_EQ(qb[i], pb[i]);  // a ghost isn't simulated
       EXPECT_NEAR(qa[0], pa[0], 0.01);                      // nor does it push
-      EXPECT_EQ(bike_bike_contacts(a, b, false), 0);
+      EXPECT_EQ(bike_bike_contacts(a, b), 0);
     } else {
       EXPECT_GT(after, before + 0.05);
-      EXPECT_EQ(bike_bike_contacts(a, b, false), 0);
+      EXPECT_EQ(bike_bike_contacts(a, b), 0);
     }
     physics_world_destroy();
     ASSERT_TRUE(physics_world_create());

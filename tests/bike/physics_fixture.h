@@ -76,7 +76,7 @@ inline Bike* place_bike(int slot, float x, float z, float heading = 0, float lif
 inline void ride(const std::vector<Bike*>& list, int tics) {
   for (int t = 0; t < tics; t++) {
     for (size_t i = 0; i < list.size(); i++)
-      for (size_t j = i + 1; j < list.size(); j++) bike_bike_contacts(list[i], list[j], false);
+      for (size_t j = i + 1; j < list.size(); j++) bike_bike_contacts(list[i], list[j]);
     for (Bike* b : list) bike_prestep(b);
     physics_world_step();
     for (Bike* b : list) bike_tic(b);

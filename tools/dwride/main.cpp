@@ -155,6 +155,22 @@ static void report(const Bike* b, double t, int script) {
   std::fflush(stdout);
 }
 
+// The start of the last line, on the whole field at the end: how many bikes passed the first gate (lap
+// script), riders down, and the deepest overlap between any two bikes'
+// shapes (ft): bikes in a pack lean on each other but never sink into one
+// another.
+static void report_pack(const RideArgs& a) {
+  int past_first = 0, down = 0;
+  double deepest = 0;
+  for (int i = 0; i < a.bikes; i++) {
+    past_first += ride_script_gates_passed(a.script, &bikes[i]) > 0;
+    down += rider_down(&bikes[i]);
+    for (int j = i + 1; j < a.bikes; j++) deepest = std::fmax(deepest, bike_bike_overlap(&bikes[i], &bikes[j]));
+  }
+  if (a.script == SCRIPT_LAP) std::printf("past_first_gate=%d ", past_first);
+  std::printf("riders_down=%d deepest_overlap=%.3f ", down, deepest);
+}
+
 static bool ride(const RideArgs& a) {
   std::mt19937 random(12345);
   long long tics = (long long)std::llround(a.seconds * 128);
@@ -169,6 +185,7 @@ static bool ride(const RideArgs& a) {
     for (int i = 0; i < a.bikes; i++) finite = finite && bike_finite(&bikes[i]);
     report(&bikes[0], (double)(t + 1) / 128, a.script);
   }
+  report_pack(a);
   std::printf("tics_per_second=%.1f bikes=%d\n", busy > 0 ? (double)tics / busy : 0.0, a.bikes);
   return finite;
 }

@@ -46,3 +46,6 @@ void ride_script_tic(int script, Bike* bike, int tic, std::mt19937* random);
 // Extra fields of the script for the report line of bike (e.g. the lap
 // script's " gates=3/21"); empty for most scripts.
 std::string ride_script_report(int script, const Bike* bike);
+// Gates of the first lap the lap script has passed with bike; -1 for the
+// other scripts.
+int ride_script_gates_passed(int script, const Bike* bike);

@@ -134,6 +134,10 @@ void ride_script_tic(int script, Bike* bike, int tic, std::mt19937* random) {
   }
 }
 
+int ride_script_gates_passed(int script, const Bike* bike) {
+  return script == SCRIPT_LAP ? (int)g_state[bike->slot].passed : -1;
+}
+
 std::string ride_script_report(int script, const Bike* bike) {
   if (script != SCRIPT_LAP) return "";
   char text[64];

@@ -1,0 +1,306 @@
+// Bike against bike: the spheres of two bikes' shapes push each other apart
+// with springs and dampers, and the near pairs of a whole field are found
+// by a sweep.
+//
+// The push is a force rather than a contact joint: a joint would tie the
+// two bikes into one solver island, and the exact solver's cost grows with
+// the cube of an island's size, so one crowded start gate would stall the
+// race. Forces keep every bike its own island whatever the pack.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "bike/bike_local.h"
+#include "gfx/gfx.h"
+
+// The push only ever pushes: a damper that pulled while the spheres part
+// would glue rubbing bikes together. It is capped per sphere pair so that
+// deep overlaps separate gently.
+static const double MAX_PAIR_FORCE = 1000;  // lbf
+
+static void penalty_push(dBodyID a, dBodyID b, const SpherePair* p) {
+  double va[3], vb[3], dv[3];
+  point_velocity(a, p->pa, va);
+  point_velocity(b, p->pb, vb);
+  sub3(va, vb, dv);
+  double f = clampd(dot3(dv, p->normal) * p->d + p->depth * p->k, 0, MAX_PAIR_FORCE);
+  if (!(f > 0)) return;
+  if (dBodyIsEnabled(a))
+    dBodyAddForceAtPos(a, -f * p->normal[0], -f * p->normal[1], -f * p->normal[2], p->point[0], p->point[1],
+                       p->point[2]);
+  if (dBodyIsEnabled(b))
+    dBodyAddForceAtPos(b, f * p->normal[0], f * p->normal[1], f * p->normal[2], p->point[0], p->point[1], p->point[2]);
+}
+
+// ---------------------------------------------------------------------------
+// Where each bike's spheres are
+// ---------------------------------------------------------------------------
+
+// A bike's bounding sphere and the world centres of its shapes' spheres,
+// worked out per part when a part is first near another bike. Within one
+// sweep over the field (one pass) each bike's are worked out once and
+// shared by all its pairs; a pair tested on its own gets fresh ones.
+struct BikeSpheres {
+  const Bike* bike;
+  uint32_t pass;                             // sweep they were worked out in; 0 none
+  BikeBounds bounds;
+  bool ready[BIKE_BODIES];
+  std::vector<double> centres[BIKE_BODIES];  // 3 per sphere (ft)
+  double box[BIKE_BODIES][6];                // each part's spheres' extent: low x y z, high x y z (ft)
+};
+
+static BikeSpheres g_field[BIKE_SLOTS];
+static uint32_t g_pass;      // the sweep under way; 0 outside one
+static uint32_t g_passes;    // sweeps so far
+
+static void spheres_begin(const Bike* bike, BikeSpheres* out) {
+  out->bike = bike;
+  out->pass = g_pass;
+  bike_bounds(bike, &out->bounds);
+  for (int part = 0; part < BIKE_BODIES; part++) out->ready[part] = false;
+}
+
+// The bike's spheres for this sweep, or worked out afresh into scratch.
+static BikeSpheres* spheres_of(const Bike* bike, BikeSpheres* scratch) {
+  if (g_pass && bike->slot >= 0 && bike->slot < BIKE_SLOTS) {
+    BikeSpheres* s = &g_field[bike->slot];
+    if (s->pass != g_pass || s->bike != bike) spheres_begin(bike, s);
+    return s;
+  }
+  spheres_begin(bike, scratch);
+  return scratch;
+}
+
+// The part's sphere centres and the box that holds its spheres.
+static const double* part_centres(BikeSpheres* s, int part) {
+  std::vector<double>& c = s->centres[part];
+  if (!s->ready[part]) {
+    const Shape* shape = s->bike->shapes[part];
+    double* box = s->box[part];
+    c.resize(3 * (size_t)shape->sphere_count);
+    for (int k = 0; k < 3; k++) box[k] = INFINITY, box[3 + k] = -INFINITY;
+    for (int i = 0; i < shape->sphere_count; i++) {
+      double* at = &c[3 * i];
+      double r = shape->spheres[i].radius;
+      sphere_world(s->bike->bodies[part], &shape->spheres[i], at);
+      for (int k = 0; k < 3; k++) box[k] = std::fmin(box[k], at[k] - r), box[3 + k] = std::fmax(box[3 + k], at[k] + r);
+    }
+    s->ready[part] = true;
+  }
+  return c.data();
+}
+
+static bool boxes_apart(const double a[6], const double b[6]) {
+  return a[0] > b[3] || a[1] > b[4] || a[2] > b[5] || b[0] > a[3] || b[1] > a[4] || b[2] > a[5];
+}
+
+static bool spheres_apart(const double pa[3], double ra, const double pb[3], double rb) {
+  double d[3], reach = ra + rb;
+  sub3(pb, pa, d);
+  return dot3(d, d) >= reach * reach;
+}
+
+void bike_bounds(const Bike* bike, BikeBounds* out) {
+  body_position(bike->bodies[BODY_FRAME], out->centre);
+  double radius = 0;
+  for (int part = 0; part < BIKE_BODIES; part++) {
+    const Shape* shape = bike->shapes[part];
+    if (!shape) continue;
+    double p[3], d[3];
+    body_position(bike->bodies[part], p);
+    sub3(p, out->centre, d);
+    radius = std::fmax(radius, length3(d) + shape->bounding_radius);
+  }
+  // Not a number anywhere makes the bike touch nothing.
+  out->radius = std::isfinite(radius + out->centre[0] + out->centre[1] + out->centre[2]) ? radius : -1;
+}
+
+// ---------------------------------------------------------------------------
+// One pair of bikes
+// ---------------------------------------------------------------------------
+
+// Spheres of one part whose boxes meet the other part's box (indices into
+// the shape); the rest of the part cannot touch it.
+static int spheres_near(const Shape* shape, const double* centres, const double other_box[6], int* out) {
+  int n = 0;
+  for (int i = 0; i < shape->sphere_count; i++) {
+    const double* c = &centres[3 * i];
+    double r = shape->spheres[i].radius;
+    double box[6] = {c[0] - r, c[1] - r, c[2] - r, c[0] + r, c[1] + r, c[2] + r};
+    if (!boxes_apart(box, other_box)) out[n++] = i;
+  }
+  return n;
+}
+
+// Every sphere of one part of bike a against one part of bike b: pushes
+// them apart, or with push false only finds the deepest overlap (ft) in
+// *deepest.
+static bool part_pair_contacts(BikeSpheres* ca, int part_a, BikeSpheres* cb, int part_b, bool push, double* deepest) {
+  const Shape *sa = ca->bike->shapes[part_a], *sb = cb->bike->shapes[part_b];
+  if (!sa || !sb) return false;
+  dBodyID ba = ca->bike->bodies[part_a], bb = cb->bike->bodies[part_b];
+  double a_centre[3], b_centre[3];
+  body_position(ba, a_centre);
+  body_position(bb, b_centre);
+  if (spheres_apart(a_centre, sa->bounding_radius, b_centre, sb->bounding_radius)) return false;
+  const double* centres_a = part_centres(ca, part_a);
+  const double* centres_b = part_centres(cb, part_b);
+  if (boxes_apart(ca->box[part_a], cb->box[part_b])) return false;
+  // Only the spheres of each part that reach the other part can touch.
+  static std::vector<int> near_a, near_b;
+  near_a.resize((size_t)sa->sphere_count);
+  near_b.resize((size_t)sb->sphere_count);
+  int na = spheres_near(sa, centres_a, cb->box[part_b], near_a.data());
+  if (!na) return false;
+  int nb = spheres_near(sb, centres_b, ca->box[part_a], near_b.data());
+  bool touched = false;
+  SpherePair p;
+  for (int i = 0; i < na; i++) {
+    p.a = &sa->spheres[near_a[i]];
+    copy3(&centres_a[3 * near_a[i]], p.pa);
+    for (int j = 0; j < nb; j++) {
+      p.b = &sb->spheres[near_b[j]];
+      copy3(&centres_b[3 * near_b[j]], p.pb);
+      if (!sphere_pair(&p)) continue;
+      touched = true;
+      if (p.forceless) {
+        *deepest = std::fmax(*deepest, p.a->radius + p.b->radius);
+      } else {
+        *deepest = std::fmax(*deepest, p.depth);
+        if (push) penalty_push(ba, bb, &p);
+      }
+    }
+  }
+  return touched;
+}
+
+// The bike that closes in on the other faster is the one that struck.
+static double closing_speed(const Bike* from, const Bike* to) {
+  double pa[3], pb[3], d[3], v[3];
+  body_position(from->bodies[BODY_FRAME], pa);
+  body_position(to->bodies[BODY_FRAME], pb);
+  sub3(pb, pa, d);
+  double len = length3(d);
+  if (!(len > 0)) return 0;
+  body_velocity(from->bodies[BODY_FRAME], v);
+  return dot3(v, d) / len;
+}
+
+// A rider rubbing shoulders with another (same parts touching) briefly loses
+// balance authority; one who rams another's rider loses it for longer.
+static void collision_timers(Bike* a, Bike* b, bool same_kind) {
+  float ua = bike_speed(a), ub = bike_speed(b);
+  if (same_kind) {
+    if (ua >= 10) a->collision_timer = std::fmax(a->collision_timer, 128.0f);
+    if (ub >= 10) b->collision_timer = std::fmax(b->collision_timer, 128.0f);
+  } else {
+    bool a_struck = closing_speed(a, b) >= closing_speed(b, a);
+    Bike* striker = a_struck ? a : b;
+    Bike* struck = a_struck ? b : a;
+    float us = a_struck ? ua : ub, uo = a_struck ? ub : ua;
+    if (us >= 10 && uo >= 5 && !rider_down(struck)) {
+      striker->collision_timer = std::fmax(striker->collision_timer, 192.0f);
+      if (struck->collision_timer < 0) struck->collision_timer = std::fmin(struck->collision_timer, -640.0f);
+    }
+  }
+  for (Bike* x : {a, b}) {
+    x->last_bike_contact_tic = physics.tic;
+    for (int i = 0; i < 4; i++) x->line_ids[i] = -1;
+  }
+}
+
+// Parts of a whose bounding sphere reaches b's bounds: the only ones worth
+// testing part by part.
+static int parts_near(const Bike* a, const BikeBounds* b) {
+  int near = 0;
+  for (int part = 0; part < BIKE_BODIES; part++) {
+    const Shape* shape = a->shapes[part];
+    if (!shape) continue;
+    double p[3];
+    body_position(a->bodies[part], p);
+    if (!spheres_apart(p, shape->bounding_radius, b->centre, b->radius)) near |= 1 << part;
+  }
+  return near;
+}
+
+// The touching parts of a (bits) against b, and their deepest overlap.
+static int pair_contacts(const Bike* a, const Bike* b, bool push, bool* same_kind, double* deepest) {
+  *same_kind = false;
+  *deepest = 0;
+  if (a == b || !bike_solid(a) || !bike_solid(b)) return 0;
+  static BikeSpheres scratch_a, scratch_b;
+  BikeSpheres* ca = spheres_of(a, &scratch_a);
+  BikeSpheres* cb = spheres_of(b, &scratch_b);
+  if (ca->bounds.radius < 0 || cb->bounds.radius < 0) return 0;
+  if (spheres_apart(ca->bounds.centre, ca->bounds.radius, cb->bounds.centre, cb->bounds.radius)) return 0;
+  int near_a = parts_near(a, &cb->bounds), near_b = parts_near(b, &ca->bounds);
+  if (!near_a || !near_b) return 0;
+  int bits = 0;
+  for (int i = 0; i < BIKE_BODIES; i++) {
+    if (!(near_a & 1 << i)) continue;
+    for (int j = 0; j < BIKE_BODIES; j++) {
+      if (!(near_b & 1 << j) || !part_pair_contacts(ca, i, cb, j, push, deepest)) continue;
+      bits |= 1 << i;
+      if (i == j) *same_kind = true;
+    }
+  }
+  return bits;
+}
+
+int bike_bike_contacts(Bike* a, Bike* b) {
+  bool same_kind;
+  double deepest;
+  int bits = pair_contacts(a, b, true, &same_kind, &deepest);
+  if (bits) collision_timers(a, b, same_kind);
+  return bits;
+}
+
+double bike_bike_overlap(const Bike* a, const Bike* b) {
+  bool same_kind;
+  double deepest;
+  pair_contacts(a, b, false, &same_kind, &deepest);
+  return deepest;
+}
+
+// ---------------------------------------------------------------------------
+// The whole field
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct Extent {
+  double lo, hi;  // the bounding sphere's span along x (ft)
+  int slot;
+};
+
+}  // namespace
+
+// A crowded start puts 40 bikes within a few feet of each other, but most
+// pairs are still apart: each bike's bounding sphere is swept along x, and
+// only the pairs whose spans meet go on to the sphere tests.
+int bikes_bike_contacts(int count) {
+  static Extent extents[BIKE_SLOTS];
+  g_pass = ++g_passes ? g_passes : ++g_passes;  // never 0, even after wrapping
+  int n = 0;
+  for (int i = 0; i < count && i < BIKE_SLOTS; i++) {
+    Bike* bike = &bikes[i];
+    if (!bike_solid(bike)) continue;
+    const BikeSpheres* s = spheres_of(bike, nullptr);
+    if (s->bounds.radius < 0) continue;
+    extents[n++] = {s->bounds.centre[0] - s->bounds.radius, s->bounds.centre[0] + s->bounds.radius, i};
+  }
+  // Sorted by the low end, ties by slot, so the pairs come in the same
+  // order on every machine for the same positions.
+  std::sort(extents, extents + n, [](const Extent& x, const Extent& y) {
+    return x.lo < y.lo || (x.lo == y.lo && x.slot < y.slot);
+  });
+  int touching = 0;
+  for (int i = 0; i < n; i++) {
+    for (int j = i + 1; j < n && extents[j].lo <= extents[i].hi; j++) {
+      int a = std::min(extents[i].slot, extents[j].slot), b = std::max(extents[i].slot, extents[j].slot);
+      if (bike_bike_contacts(&bikes[a], &bikes[b])) touching++;
+    }
+  }
+  g_pass = 0;
+  return touching;
+}
