@@ -13,23 +13,110 @@
 #include "bike/bike_local.h"
 #include "gfx/gfx.h"
 
-// The push only ever pushes: a damper that pulled while the spheres part
-// would glue rubbing bikes together. It is capped per sphere pair so that
-// deep overlaps separate gently.
-static const double MAX_PAIR_FORCE = 1000;  // lbf
+// The touching sphere pairs of the pair of bikes under test.
+struct Touch {
+  SpherePair p;
+  dBodyID a, b;  // the bodies the spheres belong to
+};
+static std::vector<Touch> g_touches;
 
-static void penalty_push(dBodyID a, dBodyID b, const SpherePair* p) {
-  double va[3], vb[3], dv[3];
-  point_velocity(a, p->pa, va);
-  point_velocity(b, p->pb, vb);
-  sub3(va, vb, dv);
-  double f = clampd(dot3(dv, p->normal) * p->d + p->depth * p->k, 0, MAX_PAIR_FORCE);
-  if (!(f > 0)) return;
-  if (dBodyIsEnabled(a))
-    dBodyAddForceAtPos(a, -f * p->normal[0], -f * p->normal[1], -f * p->normal[2], p->point[0], p->point[1],
-                       p->point[2]);
-  if (dBodyIsEnabled(b))
-    dBodyAddForceAtPos(b, f * p->normal[0], f * p->normal[1], f * p->normal[2], p->point[0], p->point[1], p->point[2]);
+// Each touching sphere pair pushes with the spheres' spring on the depth
+// and their damper on the closing speed, along the normal at the contact
+// point. Being forces added before the step (not solved with it), they are
+// only stable within limits set by what they push: with n pairs touching,
+// the dampers together may at most stop the closing within one tic, and
+// the springs together may turn it round over no fewer than STIFF_TICS
+// tics. The push only ever pushes: a damper that pulled while the spheres
+// part would glue rubbing bikes together.
+//
+// The force goes to each bike's frame at the contact point, not to the
+// part that touched: a light part that turns freely (a wheel on its axle,
+// the fork on the steering head) would be spun up by a force sized for a
+// whole bike. The part follows its frame through the joints.
+static const double STIFF_TICS = 4;
+
+// The bike taken as one rigid body for a push: its centre of mass and the
+// inverse of its inertia about it, in world axes (row-major 3 x 3). The
+// joints are stiff enough for this to be close over one tic.
+struct BikeInertia {
+  double centre[3];   // ft
+  double inverse[9];  // 1 / (slug ft^2)
+};
+
+static bool invert3(const double m[9], double out[9]) {
+  double c0 = m[4] * m[8] - m[5] * m[7], c1 = m[5] * m[6] - m[3] * m[8], c2 = m[3] * m[7] - m[4] * m[6];
+  double det = m[0] * c0 + m[1] * c1 + m[2] * c2;
+  if (!(std::fabs(det) > 0)) return false;
+  out[0] = c0 / det, out[1] = (m[2] * m[7] - m[1] * m[8]) / det, out[2] = (m[1] * m[5] - m[2] * m[4]) / det;
+  out[3] = c1 / det, out[4] = (m[0] * m[8] - m[2] * m[6]) / det, out[5] = (m[2] * m[3] - m[0] * m[5]) / det;
+  out[6] = c2 / det, out[7] = (m[1] * m[6] - m[0] * m[7]) / det, out[8] = (m[0] * m[4] - m[1] * m[3]) / det;
+  return true;
+}
+
+static void bike_inertia(const Bike* bike, BikeInertia* out) {
+  double total = 0, c[3] = {0, 0, 0};
+  dMass m[BIKE_BODIES];
+  for (int i = 0; i < BIKE_BODIES; i++) {
+    dBodyGetMass(bike->bodies[i], &m[i]);
+    const dReal* p = dBodyGetPosition(bike->bodies[i]);
+    for (int k = 0; k < 3; k++) c[k] += m[i].mass * p[k];
+    total += m[i].mass;
+  }
+  for (int k = 0; k < 3; k++) out->centre[k] = c[k] / total;
+  double I[9] = {0};
+  for (int i = 0; i < BIKE_BODIES; i++) {
+    const dReal* R = dBodyGetRotation(bike->bodies[i]);  // 3 x 4, row-major
+    double d[3];
+    sub3(dBodyGetPosition(bike->bodies[i]), out->centre, d);
+    for (int r = 0; r < 3; r++) {
+      for (int col = 0; col < 3; col++) {
+        double rir = 0;  // (R I R^T)[r][col]
+        for (int j = 0; j < 3; j++)
+          for (int k = 0; k < 3; k++) rir += R[4 * r + j] * m[i].I[4 * j + k] * R[4 * col + k];
+        I[3 * r + col] += rir + m[i].mass * ((r == col ? dot3(d, d) : 0) - d[r] * d[col]);
+      }
+    }
+  }
+  if (!invert3(I, out->inverse))
+    for (double& v : out->inverse) v = 0;
+}
+
+// How easily a push along n at p moves the bike there (1/slugs): its whole
+// mass for the straight part, its inertia for the turn.
+static double push_inverse_mass(const Bike* bike, const BikeInertia* in, const double p[3], const double n[3]) {
+  double r[3], rn[3], turn = 0;
+  sub3(p, in->centre, r);
+  cross3(r, n, rn);
+  for (int i = 0; i < 3; i++)
+    turn += rn[i] * (in->inverse[3 * i] * rn[0] + in->inverse[3 * i + 1] * rn[1] + in->inverse[3 * i + 2] * rn[2]);
+  return 1 / bike->total_mass + turn;
+}
+
+static void push_apart(const Bike* a, const Bike* b) {
+  int n = 0;
+  for (const Touch& t : g_touches) n += !t.p.forceless;
+  if (!n) return;
+  dBodyID fa = a->bodies[BODY_FRAME], fb = b->bodies[BODY_FRAME];
+  BikeInertia in_a, in_b;
+  bike_inertia(a, &in_a);
+  bike_inertia(b, &in_b);
+  for (const Touch& t : g_touches) {
+    const SpherePair* p = &t.p;
+    if (p->forceless) continue;
+    double w = push_inverse_mass(a, &in_a, p->point, p->normal) + push_inverse_mass(b, &in_b, p->point, p->normal);
+    double mass = 1 / (w * n);  // slugs, this pair's share
+    double d = std::fmin(p->d, mass / TIC_SECONDS);
+    double k = std::fmin(p->k, mass / (STIFF_TICS * STIFF_TICS * TIC_SECONDS * TIC_SECONDS));
+    double va[3], vb[3], dv[3];
+    point_velocity(t.a, p->pa, va);
+    point_velocity(t.b, p->pb, vb);
+    sub3(va, vb, dv);
+    double f = dot3(dv, p->normal) * d + p->depth * k;
+    if (!(f > 0)) continue;
+    double force[3] = {f * p->normal[0], f * p->normal[1], f * p->normal[2]};
+    if (dBodyIsEnabled(fa)) dBodyAddForceAtPos(fa, -force[0], -force[1], -force[2], p->point[0], p->point[1], p->point[2]);
+    if (dBodyIsEnabled(fb)) dBodyAddForceAtPos(fb, force[0], force[1], force[2], p->point[0], p->point[1], p->point[2]);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -132,10 +219,9 @@ static int spheres_near(const Shape* shape, const double* centres, const double 
   return n;
 }
 
-// Every sphere of one part of bike a against one part of bike b: pushes
-// them apart, or with push false only finds the deepest overlap (ft) in
-// *deepest.
-static bool part_pair_contacts(BikeSpheres* ca, int part_a, BikeSpheres* cb, int part_b, bool push, double* deepest) {
+// Every sphere of one part of bike a against one part of bike b: the
+// touching pairs go on g_touches, the deepest overlap (ft) in *deepest.
+static bool part_pair_contacts(BikeSpheres* ca, int part_a, BikeSpheres* cb, int part_b, double* deepest) {
   const Shape *sa = ca->bike->shapes[part_a], *sb = cb->bike->shapes[part_b];
   if (!sa || !sb) return false;
   dBodyID ba = ca->bike->bodies[part_a], bb = cb->bike->bodies[part_b];
@@ -167,8 +253,8 @@ static bool part_pair_contacts(BikeSpheres* ca, int part_a, BikeSpheres* cb, int
         *deepest = std::fmax(*deepest, p.a->radius + p.b->radius);
       } else {
         *deepest = std::fmax(*deepest, p.depth);
-        if (push) penalty_push(ba, bb, &p);
       }
+      g_touches.push_back({p, ba, bb});
     }
   }
   return touched;
@@ -223,10 +309,12 @@ static int parts_near(const Bike* a, const BikeBounds* b) {
   return near;
 }
 
-// The touching parts of a (bits) against b, and their deepest overlap.
-static int pair_contacts(const Bike* a, const Bike* b, bool push, bool* same_kind, double* deepest) {
+// The touching parts of a (bits) against b, their deepest overlap, and the
+// touching sphere pairs on g_touches.
+static int pair_contacts(const Bike* a, const Bike* b, bool* same_kind, double* deepest) {
   *same_kind = false;
   *deepest = 0;
+  g_touches.clear();
   if (a == b || !bike_solid(a) || !bike_solid(b)) return 0;
   static BikeSpheres scratch_a, scratch_b;
   BikeSpheres* ca = spheres_of(a, &scratch_a);
@@ -239,7 +327,7 @@ static int pair_contacts(const Bike* a, const Bike* b, bool push, bool* same_kin
   for (int i = 0; i < BIKE_BODIES; i++) {
     if (!(near_a & 1 << i)) continue;
     for (int j = 0; j < BIKE_BODIES; j++) {
-      if (!(near_b & 1 << j) || !part_pair_contacts(ca, i, cb, j, push, deepest)) continue;
+      if (!(near_b & 1 << j) || !part_pair_contacts(ca, i, cb, j, deepest)) continue;
       bits |= 1 << i;
       if (i == j) *same_kind = true;
     }
@@ -250,15 +338,17 @@ static int pair_contacts(const Bike* a, const Bike* b, bool push, bool* same_kin
 int bike_bike_contacts(Bike* a, Bike* b) {
   bool same_kind;
   double deepest;
-  int bits = pair_contacts(a, b, true, &same_kind, &deepest);
-  if (bits) collision_timers(a, b, same_kind);
+  int bits = pair_contacts(a, b, &same_kind, &deepest);
+  if (!bits) return 0;
+  push_apart(a, b);
+  collision_timers(a, b, same_kind);
   return bits;
 }
 
 double bike_bike_overlap(const Bike* a, const Bike* b) {
   bool same_kind;
   double deepest;
-  pair_contacts(a, b, false, &same_kind, &deepest);
+  pair_contacts(a, b, &same_kind, &deepest);
   return deepest;
 }
 

@@ -86,8 +86,10 @@ TEST_F(BikeRide, RollsDownhill) {
 }
 
 // Bikes set down with their handlebars tangled, or one's rear tyre on the
-// other's front tyre, push each other apart until nothing touches; a ghost
-// (presence 0) stays where it is and nothing touches it.
+// other's front tyre, push each other apart until nothing touches, and
+// gently: at a walking pace (the bikes, with no rider holding them up, fall
+// over afterwards). A ghost (presence 0) stays where it is and nothing
+// touches it.
 TEST_F(BikeRide, OverlappingBikesPushApartAndAGhostPassesThrough) {
   struct Case {
     float dx, dz;
@@ -105,7 +107,17 @@ TEST_F(BikeRide, OverlappingBikesPushApartAndAGhostPassesThrough) {
     double pa[3], pb[3], qa[3], qb[3];
     frame_position(a, pa);
     frame_position(b, pb);
-    ride({a, b}, 128);
+    float parting = 0;  // fastest the frames moved apart until they parted (ft/s)
+    bool apart = false;
+    for (int t = 0; t < 128; t++) {
+      ride({a, b}, 1);
+      float va[3], vb[3];
+      bike_frame_velocity(a, va);
+      bike_frame_velocity(b, vb);
+      if (!apart) parting = std::fmax(parting, std::hypot(vb[0] - va[0], vb[2] - va[2]));
+      apart = apart || bike_bike_overlap(a, b) == 0;
+    }
+    EXPECT_LT(parting, 3.0f);
     frame_position(a, qa);
     frame_position(b, qb);
     double before = std::hypot(pb[0] - pa[0], pb[2] - pa[2]), after = std::hypot(qb[0] - qa[0], qb[2] - qa[2]);
@@ -117,6 +129,56 @@ TEST_F(BikeRide, OverlappingBikesPushApartAndAGhostPassesThrough) {
       EXPECT_GT(after, before + 0.05);
       EXPECT_EQ(bike_bike_contacts(a, b), 0);
     }
+    physics_world_destroy();
+    ASSERT_TRUE(physics_world_create());
+  }
+}
+
+// Bikes that meet at speed bump and part; they never sink into or pass
+// through each other. A rides into B three ways: into its rear wheel from
+// behind, into its side, and leaning on it shoulder to shoulder. The
+// spheres may sink into each other by less than a tyre section's radius
+// (a third of a foot), so their centres never cross; the bike that was hit
+// is pushed, and the one that hit loses speed.
+TEST_F(BikeRide, BikesMeetingAtSpeedBumpAndNeverPassThrough) {
+  struct Case {
+    const char* name;
+    float bx, bz, b_speed;        // B facing -z
+    float ax, az, heading, speed; // A
+    float steer;                  // A's steering until they meet (this one brings it across into B)
+  } cases[] = {
+      {"rear end", 256, 300, 0, 256, 320, 0, 40, 0},
+      {"side", 256, 300, 0, 266, 300, (float)M_PI / 2, 30, 0},
+      {"shoulder", 256, 300, 30, 259.0f, 300, 0, 30, -0.3f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    flat_ground(8, 2.0f, 0);
+    settings_defaults();
+    Bike* b = place_bike(0, c.bx, c.bz);
+    Bike* a = place_bike(1, c.ax, c.az, c.heading);
+    ASSERT_TRUE(apply_bike_setup(a));
+    ASSERT_TRUE(apply_bike_setup(b));
+    ride({a, b}, 64);
+    bike_set_speed(a, c.speed);
+    bike_set_speed(b, c.b_speed);
+    double deepest = 0, b_gain = 0, a_least = c.speed;
+    bool met = false;
+    for (int t = 0; t < 3 * 128; t++) {
+      set_steering(a, met ? 0 : c.steer);
+      ride({a, b}, 1);
+      deepest = std::fmax(deepest, bike_bike_overlap(a, b));
+      met = met || a->last_bike_contact_tic > 0;
+      if (met) {
+        b_gain = std::fmax(b_gain, std::fabs(bike_speed(b) - c.b_speed));
+        a_least = std::fmin(a_least, bike_speed(a));
+      }
+      ASSERT_TRUE(bike_finite(a) && bike_finite(b));
+    }
+    EXPECT_TRUE(met);
+    EXPECT_LT(deepest, 0.33);
+    EXPECT_GT(b_gain, 1);
+    EXPECT_LT(a_least, c.speed - 1);
     physics_world_destroy();
     ASSERT_TRUE(physics_world_create());
   }
