@@ -269,6 +269,7 @@ struct WheelFrame {
   float R, r;
   float scale;    // sum of the magnitudes of the centre and both radii (ft)
   float reach;    // |R + r| widened by slop: nothing farther can be tested
+  float settled;  // ft; an edge search step shorter than this has converged
 };
 
 // Unit direction in the rim plane nearest to d; when d lies along the axle
@@ -293,16 +294,6 @@ static void rim_point(const WheelFrame* w, const float toward[3], float out[3]) 
   sub(toward, w->centre, d);
   rim_direction(w, d, dir);
   madd(w->centre, w->R, dir, out);
-}
-
-static void closest_on_segment(const float p[3], const float a[3], const float b[3], float out[3]) {
-  float ab[3], ap[3];
-  sub(b, a, ab);
-  sub(p, a, ap);
-  float len2 = vec_dot(ab, ab);
-  float t = len2 > 0 ? vec_dot(ap, ab) / len2 : 0;
-  t = t < 0 ? 0 : (t > 1 ? 1 : t);
-  madd(a, t, ab, out);
 }
 
 // The tube as a sphere of radius r at the rim point nearest to each feature
@@ -336,22 +327,115 @@ static float torus_face(const WheelFrame* w, const Tri* t, GroundContact* out, b
   return out->depth;
 }
 
+// Most steps of the edge search; it settles in a handful.
+static const int EDGE_STEPS_MAX = 32;
+
+// One edge against the rim circle, in double precision: a point of the
+// segment a + t d (relative to the hub) and its squared distance from the
+// circle, f(t) = (rho - R)^2 + h^2, with h its height along the axle and
+// rho its distance from the axle.
+struct EdgeSearch {
+  double a[3], d[3], axle[3];
+  double R;
+  double dh;     // d . axle
+  double e[3];   // d less its part along the axle
+  double len2;   // |d|^2
+};
+
+static double edge_f(const EdgeSearch* k, double t, double* h, double rad[3], double* rho) {
+  double s[3];
+  for (int j = 0; j < 3; j++) s[j] = k->a[j] + t * k->d[j];
+  *h = s[0] * k->axle[0] + s[1] * k->axle[1] + s[2] * k->axle[2];
+  for (int j = 0; j < 3; j++) rad[j] = s[j] - *h * k->axle[j];
+  *rho = std::sqrt(rad[0] * rad[0] + rad[1] * rad[1] + rad[2] * rad[2]);
+  return (*rho - k->R) * (*rho - k->R) + *h * *h;
+}
+
+static double clamp_to(double t, double lo, double hi) { return t < lo ? lo : (t > hi ? hi : t); }
+
+// The next t to try within [lo, hi]: Newton's step on f'(t) = 0 where f
+// curves upwards, else one alternation (the rim point nearest s(t), then
+// the segment point nearest that), which always brings the pair closer.
+static double edge_next(const EdgeSearch* k, double t, bool newton, double lo, double hi) {
+  double h, rad[3], rho;
+  edge_f(k, t, &h, rad, &rho);
+  if (!(rho > 0)) return t;  // on the axle: every rim point is as near
+  if (newton) {
+    double rho1 = (rad[0] * k->e[0] + rad[1] * k->e[1] + rad[2] * k->e[2]) / rho;
+    double rho2 = (k->e[0] * k->e[0] + k->e[1] * k->e[1] + k->e[2] * k->e[2] - rho1 * rho1) / rho;
+    double f1 = (rho - k->R) * rho1 + h * k->dh;
+    double f2 = rho1 * rho1 + (rho - k->R) * rho2 + k->dh * k->dh;
+    if (f2 > 0) return clamp_to(t - f1 / f2, lo, hi);
+  }
+  double along = 0;
+  for (int j = 0; j < 3; j++) along += (k->R * rad[j] / rho - k->a[j]) * k->d[j];
+  return clamp_to(along / k->len2, lo, hi);
+}
+
+// Descends f from the middle of [lo, hi] without leaving it; returns the
+// t reached and its f in *f. A step is only taken when it brings the pair
+// closer.
+static double edge_descend(const EdgeSearch* k, double lo, double hi, double settled2, double* f) {
+  double h, rad[3], rho, t = (lo + hi) / 2;
+  *f = edge_f(k, t, &h, rad, &rho);
+  for (int step = 0; step < EDGE_STEPS_MAX; step++) {
+    double next = edge_next(k, t, true, lo, hi), fn = edge_f(k, next, &h, rad, &rho);
+    double moved = next - t;
+    // A short Newton step means the minimum is reached; a short
+    // alternation step may only mean slow progress.
+    if (moved * moved <= settled2) break;
+    if (!(fn < *f)) {
+      next = edge_next(k, t, false, lo, hi);
+      fn = edge_f(k, next, &h, rad, &rho);
+      if (!(fn < *f)) break;
+    }
+    t = next;
+    *f = fn;
+  }
+  return t;
+}
+
+// The point q of segment [a, b] nearest the rim circle. Seen along the
+// axle the line comes nearest the axle at one point and may cross the
+// circle once on each side of it, with a near pair by each crossing: each
+// side is searched on its own and the nearer pair kept. Newton's method
+// settles each in a few steps where plain alternation would crawl (an edge
+// running nearly along the rim) and stop short.
+static void edge_nearest(const WheelFrame* w, const float a[3], const float b[3], float q[3]) {
+  EdgeSearch k;
+  for (int j = 0; j < 3; j++) {
+    k.a[j] = (double)a[j] - w->centre[j];
+    k.d[j] = (double)b[j] - a[j];
+    k.axle[j] = w->axle[j];
+  }
+  k.R = w->R;
+  k.dh = k.d[0] * k.axle[0] + k.d[1] * k.axle[1] + k.d[2] * k.axle[2];
+  for (int j = 0; j < 3; j++) k.e[j] = k.d[j] - k.dh * k.axle[j];
+  k.len2 = k.d[0] * k.d[0] + k.d[1] * k.d[1] + k.d[2] * k.d[2];
+  double t = 0;
+  if (k.len2 > 0) {
+    double ee = k.e[0] * k.e[0] + k.e[1] * k.e[1] + k.e[2] * k.e[2];
+    double ah = k.a[0] * k.axle[0] + k.a[1] * k.axle[1] + k.a[2] * k.axle[2], ae = 0;
+    for (int j = 0; j < 3; j++) ae += (k.a[j] - ah * k.axle[j]) * k.e[j];
+    double split = ee > 0 ? clamp_to(-ae / ee, 0, 1) : 0.5;
+    double settled2 = (double)w->settled * w->settled / k.len2, f0, f1;
+    double t0 = edge_descend(&k, 0, split, settled2, &f0);
+    double t1 = edge_descend(&k, split, 1, settled2, &f1);
+    t = f1 < f0 ? t1 : t0;
+  }
+  for (int j = 0; j < 3; j++) q[j] = (float)(a[j] + t * k.d[j]);
+}
+
 // The rest of the test when the face did not decide: vertices and edges.
 // The three edge searches are independent, so they run side by side,
 // which lets the processor overlap their long chains of roots and
 // divisions; the candidates are then weighed in the usual order.
 static float torus_edges(const WheelFrame* w, const Tri* t, GroundContact* out) {
-  float corner[3][3], p[3][3], q[3][3];
+  float corner[3][3], p[3][3], q[3];
   for (int i = 0; i < 3; i++) {
     rim_point(w, t->v[i], corner[i]);
-    closest_on_segment(w->centre, t->v[i], t->v[(i + 1) % 3], q[i]);
-  }
-  // Edge: alternate between the segment and the rim circle.
-  for (int k = 0; k < 6; k++) {
-    for (int i = 0; i < 3; i++) {
-      rim_point(w, q[i], p[i]);
-      closest_on_segment(p[i], t->v[i], t->v[(i + 1) % 3], q[i]);
-    }
+    edge_nearest(w, t->v[i], t->v[(i + 1) % 3], q);
+    rim_point(w, q, p[i]);
   }
   float best = 0;
   bool hit = false;
@@ -518,7 +602,22 @@ static bool wheel_frame(const Wheel* wheel, WheelFrame* f) {
   f->r = wheel->tube_radius;
   f->scale = abs_sum(f->centre) + std::fabs(f->R) + std::fabs(f->r) + 2 * terrain.spacing;
   f->reach = std::fabs(f->R + f->r) + slop(f->scale);
+  // A few units in the last place of the coordinates: below that the steps
+  // only shuffle rounding.
+  f->settled = f->scale * (1.0f / 4194304.0f);
   return true;
+}
+
+float terrain_wheel_triangle(const Wheel* wheel, const float v[3][3], GroundContact* out) {
+  WheelFrame f;
+  if (!wheel_frame(wheel, &f)) return 0;
+  Tri t;
+  for (int i = 0; i < 3; i++)
+    for (int k = 0; k < 3; k++) t.v[i][k] = v[i][k];
+  tri_unit_normal(&t, t.n);
+  bool decided;
+  float gap, depth = torus_face(&f, &t, out, &decided, &gap);
+  return decided ? depth : torus_edges(&f, &t, out);
 }
 
 // Triangles waiting for the exact test, in scan order.

@@ -44,6 +44,11 @@ void triangle_normal(const int v[3][2], float out[3]);
 // recomputed first when its dirty bit is set.
 const float* terrain_tri_normal(int t, int row);
 
+// The exact tyre test against one triangle (vertices in world units), with
+// none of the queries' culls: depth less the slack, > 0 for a contact, with
+// out filled in; the normal is not yet repaired.
+float terrain_wheel_triangle(const Wheel* wheel, const float v[3][3], GroundContact* out);
+
 // Normal-texture entry of one grid point; refresh of dirty shading.
 void terrain_normal_texel(int c, int r);
 void terrain_refresh_shading();

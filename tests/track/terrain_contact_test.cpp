@@ -6,6 +6,7 @@
 // deeper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -136,35 +137,13 @@ struct WheelFrame {
   float centre[3], axle[3], R, r;
 };
 
-void rim_point(const WheelFrame* w, const float toward[3], float out[3]) {
-  static const float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  float d[3], dir[3];
-  sub(toward, w->centre, d);
-  const float* try_dir = d;
-  for (int attempt = -1; attempt < 3; attempt++) {
-    if (attempt >= 0) try_dir = axes[attempt];
-    float k = vec_dot(try_dir, w->axle);
-    madd(try_dir, -k, w->axle, dir);
-    float len2 = vec_dot(dir, dir);
-    if (len2 > 1e-12f * (vec_dot(try_dir, try_dir) + 1e-30f) && len2 > 0) {
-      vec_normalise(dir);
-      break;
-    }
-  }
-  madd(w->centre, w->R, dir, out);
-}
-
-void closest_on_segment(const float p[3], const float a[3], const float b[3], float out[3]) {
-  float ab[3], ap[3];
-  sub(b, a, ab);
-  sub(p, a, ap);
-  float len2 = vec_dot(ab, ab);
-  float t = len2 > 0 ? vec_dot(ap, ab) / len2 : 0;
-  t = t < 0 ? 0 : (t > 1 ? 1 : t);
-  madd(a, t, ab, out);
-}
-
-float torus_triangle(const WheelFrame* w, const Tri* t, GroundContact* out) {
+// The exact tyre test of the game for one triangle, after the two
+// rejections that define which triangles a wheel can touch at all: the
+// tube lies within r of the rim plane and within R + r of the hub. What is
+// checked here is that the queries' culls and ordering never change an
+// answer; the tyre test itself is checked against the rim-sampled tyre
+// further down.
+float torus_triangle(const Wheel* wheel, const WheelFrame* w, const Tri* t, GroundContact* out) {
   float side[3], d[3];
   for (int i = 0; i < 3; i++) {
     sub(t->v[i], w->centre, d);
@@ -177,43 +156,7 @@ float torus_triangle(const WheelFrame* w, const Tri* t, GroundContact* out) {
   closest_on_triangle(w->centre, t, q);
   sub(q, w->centre, d);
   if (vec_dot(d, d) >= (w->R + w->r) * (w->R + w->r)) return 0;
-  float best = 0, p[3];
-  bool hit = false;
-  GroundContact cur;
-  auto consider = [&](const float centre[3]) {
-    if (sphere_triangle(centre, w->r, t, &cur) > 0 && (!hit || cur.depth > best)) {
-      *out = cur;
-      best = cur.depth;
-      hit = true;
-    }
-  };
-  float down[3], proj[3], onto[3];
-  madd(w->centre, -1.0f, t->n, down);
-  rim_point(w, down, p);
-  sub(p, t->v[0], d);
-  float height = vec_dot(d, t->n);
-  madd(p, -height, t->n, proj);
-  if (closest_on_triangle(proj, t, onto)) {
-    if (!(w->r - height > SLACK)) return 0;
-    for (int i = 0; i < 3; i++) out->normal[i] = t->n[i];
-    madd(p, -w->r, t->n, out->point);
-    out->depth = w->r - height - SLACK;
-    return out->depth;
-  }
-  for (int i = 0; i < 3; i++) {
-    rim_point(w, t->v[i], p);
-    consider(p);
-    const float *a = t->v[i], *b = t->v[(i + 1) % 3];
-    closest_on_segment(w->centre, a, b, q);
-    for (int k = 0; k < 6; k++) {
-      rim_point(w, q, p);
-      closest_on_segment(p, a, b, q);
-    }
-    consider(p);
-  }
-  if (!hit) return 0;
-  out->depth -= SLACK;
-  return out->depth;
+  return terrain_wheel_triangle(wheel, t->v, out);
 }
 
 WheelFrame frame_of(const Wheel* wheel) {
@@ -243,7 +186,7 @@ bool ref_deepest(const Wheel* wheel, GroundContact* out) {
     for (int c = c0; c < c1; c++)
       for (int half = 0; half < 2; half++) {
         tri_build(2 * c + half, r, &tri);
-        if (torus_triangle(&f, &tri, &cur) > 0 && (!hit || cur.depth > best.depth)) {
+        if (torus_triangle(wheel, &f, &tri, &cur) > 0 && (!hit || cur.depth > best.depth)) {
           best = cur;
           hit = true;
         }
@@ -277,7 +220,7 @@ bool ref_first(const Wheel* wheel, GroundContact* out) {
       if (cc < 0) continue;
       for (int half = 0; half < 2; half++) {
         tri_build(2 * (c0 + cc) + half, r0 + rr, &tri);
-        if (torus_triangle(&f, &tri, &cur) > 0) {
+        if (torus_triangle(wheel, &f, &tri, &cur) > 0) {
           fix_normal(cur.normal);
           *out = cur;
           return true;
@@ -477,3 +420,65 @@ TEST_F(ContactTest, NotANumberTouchesNothing) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The wheel's depth against the tyre itself
+// ---------------------------------------------------------------------------
+
+// The tyre is the sweep of a ball of the tube's radius round the rim, so its
+// depth is the deepest of those balls: sampled densely round the rim with
+// the sphere query (a different algorithm from the wheel's feature search),
+// then sampled again finely around the three best coarse samples. The
+// sphere query measures distance, not height, so this holds only while the
+// rim stays above the ground; *sunk is set when it does not.
+float rim_sampled_depth(const Wheel& w, bool* sunk) {
+  float a[3] = {w.axle[0], w.axle[1], w.axle[2]};
+  vec_normalise(a);
+  float helper[3] = {std::fabs(a[0]) < 0.9f ? 1.0f : 0.0f, std::fabs(a[0]) < 0.9f ? 0.0f : 1.0f, 0};
+  float u[3], v[3];
+  vec_cross(a, helper, u);
+  vec_normalise(u);
+  vec_cross(a, u, v);
+  auto depth_at = [&](double theta) {
+    float c[3];
+    for (int i = 0; i < 3; i++)
+      c[i] = w.centre[i] + w.rim_radius * (float)(std::cos(theta) * u[i] + std::sin(theta) * v[i]);
+    if (c[1] <= terrain_height(c[0], c[2])) *sunk = true;
+    GroundContact g;
+    return terrain_sphere_contact(c, w.tube_radius, &g) ? g.depth : 0.0f;
+  };
+  *sunk = false;
+  const int coarse = 1024, fine = 256;
+  std::vector<std::pair<float, int>> samples;
+  for (int i = 0; i < coarse; i++) samples.push_back({depth_at(2 * M_PI * i / coarse), i});
+  std::partial_sort(samples.begin(), samples.begin() + 3, samples.end(), std::greater<>());
+  float best = samples[0].first;
+  for (int k = 0; k < 3; k++)
+    for (int j = -fine; j <= fine; j++)
+      best = std::fmax(best, depth_at(2 * M_PI * (samples[k].second + (double)j / fine) / coarse));
+  return best - SLACK;
+}
+
+// On rough ground the deepest-wheel query finds the tyre's true depth: an
+// edge search that stopped early would under-report it.
+TEST_F(ContactTest, WheelDepthMatchesTheRimSampledTyre) {
+  int checked = 0, off = 0;
+  float worst = 0;
+  for (const Pose& p : wheel_poses()) {
+    if (std::strcmp(p.kind, "riding") != 0 && std::strcmp(p.kind, "lying flat") != 0) continue;
+    bool sunk;
+    float sampled = rim_sampled_depth(p.w, &sunk);
+    GroundContact got{};
+    float query = terrain_wheel_contact_deepest(&p.w, &got) ? got.depth : 0.0f;
+    if (sunk || (!(sampled > 0) && !(query > 0))) continue;
+    checked++;
+    float diff = std::fabs(query - std::fmax(sampled, 0.0f));
+    worst = std::fmax(worst, diff);
+    if (diff > 1e-4f && ++off <= 10)
+      ADD_FAILURE() << p.kind << " at " << p.w.centre[0] << " " << p.w.centre[1] << " " << p.w.centre[2]
+                    << ": query depth " << query << ", rim sampled " << sampled;
+    if (checked == 600) break;
+  }
+  EXPECT_EQ(checked, 600);
+  EXPECT_EQ(off, 0) << "worst difference " << worst << " ft";
+}
