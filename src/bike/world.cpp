@@ -9,6 +9,8 @@
 
 PhysicsWorld physics;
 
+static const unsigned STEP_MEMORY_RESERVE = 4u << 20;  // bytes
+
 static bool g_ode_ready;
 
 // The solver's messages (such as an LCP that did not converge) go to the log
@@ -31,6 +33,11 @@ bool physics_world_create() {
   // brings its own.
   physics.world = dWorldCreate();
   if (!physics.world) return false;
+  // The step's working memory is kept from one step to the next; reserving
+  // enough for a full field at once spares the regrowth (and the fresh
+  // pages it faults in) while the first race fills up.
+  dWorldStepReserveInfo reserve = {sizeof reserve, 1.2f, STEP_MEMORY_RESERVE};
+  dWorldSetStepMemoryReservationPolicy(physics.world, &reserve);
   dWorldSetGravity(physics.world, 0, -WORLD_GRAVITY, 0);
   physics.contact_group = dJointGroupCreate(0);
   physics.tic = 0;

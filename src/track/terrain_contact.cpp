@@ -340,59 +340,80 @@ struct EdgeSearch {
   double dh;     // d . axle
   double e[3];   // d less its part along the axle
   double len2;   // |d|^2
+  double ee;     // |e|^2
 };
-
-static double edge_f(const EdgeSearch* k, double t, double* h, double rad[3], double* rho) {
-  double s[3];
-  for (int j = 0; j < 3; j++) s[j] = k->a[j] + t * k->d[j];
-  *h = s[0] * k->axle[0] + s[1] * k->axle[1] + s[2] * k->axle[2];
-  for (int j = 0; j < 3; j++) rad[j] = s[j] - *h * k->axle[j];
-  *rho = std::sqrt(rad[0] * rad[0] + rad[1] * rad[1] + rad[2] * rad[2]);
-  return (*rho - k->R) * (*rho - k->R) + *h * *h;
-}
 
 static double clamp_to(double t, double lo, double hi) { return t < lo ? lo : (t > hi ? hi : t); }
 
-// The next t to try within [lo, hi]: Newton's step on f'(t) = 0 where f
-// curves upwards, else one alternation (the rim point nearest s(t), then
-// the segment point nearest that), which always brings the pair closer.
-static double edge_next(const EdgeSearch* k, double t, bool newton, double lo, double hi) {
-  double h, rad[3], rho;
-  edge_f(k, t, &h, rad, &rho);
-  if (!(rho > 0)) return t;  // on the axle: every rim point is as near
-  if (newton) {
-    double rho1 = (rad[0] * k->e[0] + rad[1] * k->e[1] + rad[2] * k->e[2]) / rho;
-    double rho2 = (k->e[0] * k->e[0] + k->e[1] * k->e[1] + k->e[2] * k->e[2] - rho1 * rho1) / rho;
-    double f1 = (rho - k->R) * rho1 + h * k->dh;
-    double f2 = rho1 * rho1 + (rho - k->R) * rho2 + k->dh * k->dh;
-    if (f2 > 0) return clamp_to(t - f1 / f2, lo, hi);
-  }
+// f at t, and the two steps the search may take from there: Newton's on
+// f'(t) = 0 where f curves upwards (NaN where it does not), and one
+// alternation (the rim point nearest s(t), then the segment point nearest
+// that), which always brings the pair closer.
+struct EdgeEval {
+  double f;
+  double newton, alternate;  // t to go to
+};
+
+static void edge_eval(const EdgeSearch* k, double t, EdgeEval* out) {
+  double s[3], rad[3];
+  for (int j = 0; j < 3; j++) s[j] = k->a[j] + t * k->d[j];
+  double h = s[0] * k->axle[0] + s[1] * k->axle[1] + s[2] * k->axle[2];
+  for (int j = 0; j < 3; j++) rad[j] = s[j] - h * k->axle[j];
+  double rho = std::sqrt(rad[0] * rad[0] + rad[1] * rad[1] + rad[2] * rad[2]);
+  out->f = (rho - k->R) * (rho - k->R) + h * h;
+  out->newton = out->alternate = NAN;
+  if (!(rho > 0)) return;  // on the axle: every rim point is as near
+  double rho1 = (rad[0] * k->e[0] + rad[1] * k->e[1] + rad[2] * k->e[2]) / rho;
+  double rho2 = (k->ee - rho1 * rho1) / rho;
+  double f1 = (rho - k->R) * rho1 + h * k->dh;
+  double f2 = rho1 * rho1 + (rho - k->R) * rho2 + k->dh * k->dh;
+  if (f2 > 0) out->newton = t - f1 / f2;
   double along = 0;
   for (int j = 0; j < 3; j++) along += (k->R * rad[j] / rho - k->a[j]) * k->d[j];
-  return clamp_to(along / k->len2, lo, hi);
+  out->alternate = along / k->len2;
 }
 
 // Descends f from the middle of [lo, hi] without leaving it; returns the
-// t reached and its f in *f. A step is only taken when it brings the pair
-// closer.
+// t reached, its f in *f. A step is only taken when it brings the pair
+// closer; a short Newton step means the minimum is reached, while a short
+// alternation step may only mean slow progress.
 static double edge_descend(const EdgeSearch* k, double lo, double hi, double settled2, double* f) {
-  double h, rad[3], rho, t = (lo + hi) / 2;
-  *f = edge_f(k, t, &h, rad, &rho);
+  double t = (lo + hi) / 2;
+  EdgeEval at, next;
+  edge_eval(k, t, &at);
   for (int step = 0; step < EDGE_STEPS_MAX; step++) {
-    double next = edge_next(k, t, true, lo, hi), fn = edge_f(k, next, &h, rad, &rho);
-    double moved = next - t;
-    // A short Newton step means the minimum is reached; a short
-    // alternation step may only mean slow progress.
-    if (moved * moved <= settled2) break;
-    if (!(fn < *f)) {
-      next = edge_next(k, t, false, lo, hi);
-      fn = edge_f(k, next, &h, rad, &rho);
-      if (!(fn < *f)) break;
+    bool newton = !std::isnan(at.newton);
+    double to = clamp_to(newton ? at.newton : at.alternate, lo, hi);
+    if (std::isnan(to)) break;
+    if (newton && (to - t) * (to - t) <= settled2) break;
+    edge_eval(k, to, &next);
+    if (!(next.f < at.f) && newton) {
+      to = clamp_to(at.alternate, lo, hi);
+      edge_eval(k, to, &next);
     }
-    t = next;
-    *f = fn;
+    if (!(next.f < at.f)) break;
+    t = to;
+    at = next;
   }
+  *f = at.f;
   return t;
+}
+
+// The least f can be on [lo, hi]: rho is monotone there, so (rho - R)^2 is
+// no less than at the nearer end of its range, and h is linear.
+static double edge_floor(const EdgeSearch* k, double lo, double hi) {
+  double rho[2], h[2];
+  for (int i = 0; i < 2; i++) {
+    double t = i ? hi : lo, s[3], rad[3];
+    for (int j = 0; j < 3; j++) s[j] = k->a[j] + t * k->d[j];
+    h[i] = s[0] * k->axle[0] + s[1] * k->axle[1] + s[2] * k->axle[2];
+    for (int j = 0; j < 3; j++) rad[j] = s[j] - h[i] * k->axle[j];
+    rho[i] = std::sqrt(rad[0] * rad[0] + rad[1] * rad[1] + rad[2] * rad[2]);
+  }
+  double rmin = std::fmin(rho[0], rho[1]), rmax = std::fmax(rho[0], rho[1]);
+  double radial = k->R < rmin ? rmin - k->R : (k->R > rmax ? k->R - rmax : 0);
+  double height = h[0] * h[1] <= 0 ? 0 : std::fmin(std::fabs(h[0]), std::fabs(h[1]));
+  return radial * radial + height * height;
 }
 
 // The point q of segment [a, b] nearest the rim circle. Seen along the
@@ -412,16 +433,24 @@ static void edge_nearest(const WheelFrame* w, const float a[3], const float b[3]
   k.dh = k.d[0] * k.axle[0] + k.d[1] * k.axle[1] + k.d[2] * k.axle[2];
   for (int j = 0; j < 3; j++) k.e[j] = k.d[j] - k.dh * k.axle[j];
   k.len2 = k.d[0] * k.d[0] + k.d[1] * k.d[1] + k.d[2] * k.d[2];
+  k.ee = k.e[0] * k.e[0] + k.e[1] * k.e[1] + k.e[2] * k.e[2];
   double t = 0;
   if (k.len2 > 0) {
-    double ee = k.e[0] * k.e[0] + k.e[1] * k.e[1] + k.e[2] * k.e[2];
+    double ee = k.ee;
     double ah = k.a[0] * k.axle[0] + k.a[1] * k.axle[1] + k.a[2] * k.axle[2], ae = 0;
     for (int j = 0; j < 3; j++) ae += (k.a[j] - ah * k.axle[j]) * k.e[j];
     double split = ee > 0 ? clamp_to(-ae / ee, 0, 1) : 0.5;
     double settled2 = (double)w->settled * w->settled / k.len2, f0, f1;
-    double t0 = edge_descend(&k, 0, split, settled2, &f0);
-    double t1 = edge_descend(&k, split, 1, settled2, &f1);
-    t = f1 < f0 ? t1 : t0;
+    // The side holding the nearer end first; the other only when it could
+    // hold a nearer pair (its floor has some slack for rounding).
+    bool low_first = edge_floor(&k, 0, split) <= edge_floor(&k, split, 1);
+    double lo0 = low_first ? 0 : split, hi0 = low_first ? split : 1;
+    t = edge_descend(&k, lo0, hi0, settled2, &f0);
+    double lo1 = low_first ? split : 0, hi1 = low_first ? 1 : split;
+    if (edge_floor(&k, lo1, hi1) * (1 - 1e-9) < f0) {
+      double t1 = edge_descend(&k, lo1, hi1, settled2, &f1);
+      if (f1 < f0) t = t1;
+    }
   }
   for (int j = 0; j < 3; j++) q[j] = (float)(a[j] + t * k.d[j]);
 }
