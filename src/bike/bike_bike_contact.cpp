@@ -170,7 +170,10 @@ static const double* part_centres(BikeSpheres* s, int part) {
       double* at = &c[3 * i];
       double r = shape->spheres[i].radius;
       sphere_world(s->bike->bodies[part], &shape->spheres[i], at);
-      for (int k = 0; k < 3; k++) box[k] = std::fmin(box[k], at[k] - r), box[3 + k] = std::fmax(box[3 + k], at[k] + r);
+      for (int k = 0; k < 3; k++) {
+        box[k] = at[k] - r < box[k] ? at[k] - r : box[k];
+        box[3 + k] = at[k] + r > box[3 + k] ? at[k] + r : box[3 + k];
+      }
     }
     s->ready[part] = true;
   }

@@ -30,7 +30,7 @@ float ground_max_height(float x, float z, float half) {
   float top = -unbounded;
   for (int r = r0; r <= r1; r++) {
     const float* row = terrain.heights + (size_t)terrain.dim * r;
-    for (int c = c0; c <= c1; c++) top = std::fmax(top, row[c]);
+    for (int c = c0; c <= c1; c++) top = row[c] > top ? row[c] : top;  // a height that is not a number is passed over
   }
   return top;
 }
