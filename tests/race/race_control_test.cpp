@@ -1,11 +1,14 @@
 // Race control: the lap limit of a timed race, finishing behind the
 // leader, the starting grid and the results file.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "race_fixture.h"
+#include "robot/robot.h"
 
 namespace {
 
@@ -164,6 +167,68 @@ TEST_F(RaceTest, ResultsListOnlyFinishedRiders) {
   race_results_check();
   std::string got = read_file(results_path());
   EXPECT_NE(got.find("   5 | yz250f(2017) |    1 |   0:05.000 |    0 |   0:00.000\r\n"), std::string::npos) << got;
+}
+
+}  // namespace
+
+namespace {
+
+// Gates stand until the drop, then fall under gravity; a bike on a gate in
+// the tic holds it for that tic.
+TEST_F(RaceTest, StartingGatesFallAfterTheDrop) {
+  race.gate_count = 2;
+  for (int i = 0; i < 2; i++) {
+    race.gates[i] = StartGate{};
+    race.gates[i].heading = 0;
+  }
+  race.gate_drop_tic = 100;
+  race.view_delay = 0;
+  race.clock = 50;
+  starting_gates_raise();
+  starting_gates_tic();
+  EXPECT_EQ(race.gates[0].lift, 1);
+  // Raised: the panel's up axis tips 3 pi / 16 towards the rider (+z).
+  EXPECT_NEAR(race.gates[0].rotation[7], std::sin(3 * M_PI / 16), 1e-6);  // z of the turned y axis
+  race.clock = 100;
+  race.gates[1].hit_tic = 100;
+  starting_gates_tic();
+  EXPECT_FLOAT_EQ(race.gates[0].lift_speed, 0.25f);
+  EXPECT_FLOAT_EQ(race.gates[0].lift, 1 - 0.25f / 128);
+  EXPECT_EQ(race.gates[1].lift, 1);  // held
+  EXPECT_EQ(race.gates[1].lift_speed, 0);
+  for (race.clock = 101; race.clock < 400; race.clock++) starting_gates_tic();
+  EXPECT_EQ(race.gates[0].lift, 0);
+  EXPECT_EQ(race.gates[1].lift, 0);
+  EXPECT_LE(race.gates[0].lift_speed, 8);
+  EXPECT_NEAR(race.gates[0].rotation[4], 1, 1e-6);  // down: the base orientation
+  race.gate_count = 0;
+}
+
+// Robot identities by class and by number; a class that runs out reuses
+// its identities under new numbers, never reading past the roster.
+TEST_F(RaceTest, RobotIdentities) {
+  random_seed(7);
+  robot_identities_shuffle();
+  char number[8];
+  int by_number = robot_identity_take(ENTRANT_ROBOT_NUMBER + 42, number);
+  ASSERT_GE(by_number, 0);
+  EXPECT_STREQ(number, "42");
+  std::vector<int> seen;
+  int reused = 0;
+  for (int i = 0; i < 30; i++) {
+    int id = robot_identity_take(ENTRANT_ROBOT_125, number);
+    ASSERT_GE(id, 0);
+    ASSERT_LT(id, 80);
+    EXPECT_NE(robot_roster(id)->model, nullptr);
+    EXPECT_NE(std::string(robot_roster(id)->model).find("125"), std::string::npos);
+    if (std::atoi(number) >= 100) reused++;
+    else seen.push_back(id);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());  // each 125 once
+  EXPECT_EQ(seen.size(), 20u);  // the roster has 20 of them
+  EXPECT_EQ(reused, 10);
+  EXPECT_NE(robot_identity_take(ENTRANT_ROBOT_NUMBER + 42, number), by_number);  // taken: another one
 }
 
 }  // namespace
