@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "bike/bike.h"
@@ -44,10 +45,18 @@ void rider_script() {
   set_rear_brake(&bikes[0], 1);
 }
 
-void report(benchmark::State& state) {
-  state.counters["tics_per_second"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-  state.counters["us_per_tic"] =
-      benchmark::Counter((double)state.iterations() * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+// The thread's own processor time: the machine is shared, so wall time
+// would count other work too.
+double cpu_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+void report(benchmark::State& state, double seconds) {
+  double per_tic = seconds / (double)state.iterations();
+  state.counters["tics_per_second"] = 1 / per_tic;
+  state.counters["us_per_tic"] = per_tic * 1e6;
 }
 
 void BM_RaceTic(benchmark::State& state) {
@@ -56,13 +65,14 @@ void BM_RaceTic(benchmark::State& state) {
     return;
   }
   for (int i = 0; i < 64; i++) race_tic();  // settle onto the ground, not timed
+  double start = cpu_seconds();
   for (auto _ : state) {
     // Stay before the drop: the grid as it stands, every tic alike.
     if (race.clock >= race.gate_drop_tic - 1) race.clock = 64;
     rider_script();
     race_tic();
   }
-  report(state);
+  report(state, cpu_seconds() - start);
 }
 BENCHMARK(BM_RaceTic)->Unit(benchmark::kMicrosecond);
 
@@ -72,11 +82,12 @@ void BM_WorldOnly(benchmark::State& state) {
     return;
   }
   for (int i = 0; i < 64; i++) race_tic();
+  double start = cpu_seconds();
   for (auto _ : state) {
     rider_script();
     bikes_world_tic(ROBOTS + 1);
   }
-  report(state);
+  report(state, cpu_seconds() - start);
 }
 BENCHMARK(BM_WorldOnly)->Unit(benchmark::kMicrosecond);
 

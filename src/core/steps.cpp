@@ -112,6 +112,7 @@ void shutdown_race() {
   log_printf("Deallocating bikes\n");
   bike_destroy_all();
   log_printf("Finished deallocating bikes\n");
+  race_records_free();
   track_unload();
   physics_world_destroy();
 }

@@ -105,6 +105,8 @@ void timing_set_gate_time(int slot, int k, int32_t tic);
 // Keeps the first n gate times; the finished flag goes when n < progress.
 void timing_truncate(int slot, int n);
 void race_record_clear(int slot);
+// Frees every slot's gate-time list (shutdown).
+void race_records_free();
 
 int lap_of(int slot);                  // completed laps
 int position_in_lap(int slot);         // gate number within the current lap

@@ -2,6 +2,7 @@
 // the crossing test that credits a rider with the gates he passes.
 #include "bike/bike.h"
 #include "race/race_local.h"
+#include "robot/robot.h"
 
 int timing_entry(int k) {
   int F = timing.first_count, L = timing.normal_count;
@@ -32,6 +33,13 @@ RaceRecord* race_record(int slot) {
   RaceRecord* r = &race.slots[slot].record;
   if (r->times.item_size == 0) array_init(&r->times, sizeof(int32_t));
   return r;
+}
+
+void race_records_free() {
+  for (int s = 0; s < RACE_SLOTS; s++) {
+    array_free(&race.slots[s].record.times);
+    race.slots[s].record = RaceRecord{};
+  }
 }
 
 void race_record_clear(int slot) {
@@ -70,9 +78,6 @@ void timing_truncate(int slot, int n) {
     r->finished = false;
   }
 }
-
-// The racing-line recorder learns of counted gates once it exists.
-static void line_gate_passed(int, int) {}
 
 void timing_accept(int slot, int k) {
   RaceRecord* r = race_record(slot);

@@ -35,3 +35,6 @@ void lines_save();
 void lines_clear();
 void lines_read(const char* folder, int lines_choice);
 void lines_stamp_reset();
+// A rider passed sequence position k, a counted gate: the line recorder
+// closes the segment that ends there.
+void line_gate_passed(int slot, int k);

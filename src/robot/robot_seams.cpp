@@ -7,3 +7,4 @@ void lines_save() {}
 void lines_clear() {}
 void lines_read(const char*, int) {}
 void lines_stamp_reset() {}
+void line_gate_passed(int, int) {}

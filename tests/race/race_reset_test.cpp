@@ -13,6 +13,7 @@
 #include "core/startup.h"
 #include "files/files.h"
 #include "files/settings.h"
+#include "gfx/gfx.h"
 #include "race/race.h"
 #include "track/track.h"
 
@@ -57,6 +58,8 @@ TEST_F(RaceReset, FortyEntrantsOnThirtyTwoGates) {
   race.clock = 0;
   ASSERT_TRUE(race_reset(entrants, false, false, 0, 2, 0));
   EXPECT_EQ(timing.start_count, 32);
+  ASSERT_NE(race.gates[0].shape, nullptr);  // the generated "@startgate.shp"
+  EXPECT_GT(race.gates[0].shape->sphere_count, 0);
   EXPECT_EQ(race.followed_slot, 0);
   EXPECT_EQ(race.lap_limit, 2);
   EXPECT_EQ(race.halfway_lap, 1);
