@@ -147,3 +147,19 @@ TEST(Dwrace, RobotsOnTheGridUntilTheTimeRunsOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A one-minute race with one extra lap: the first lap ends after the
+// minute, so the race runs one lap more, to lap 2.
+TEST(Dwrace, TimedRaceRunsOneLapPastTheTime) {
+  RaceRun r = dwrace("--track rabbithill --player lap --minutes 1 --laps 1", "timed");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  ASSERT_GE(r.lines.size(), 2u);
+  auto rider = fields(r.lines[r.lines.size() - 2]);
+  EXPECT_EQ(rider["laps"], "2");
+  EXPECT_EQ(rider["finished"], "1");
+  EXPECT_EQ(r.results.rfind("Time=60.00|Laps=1|Track=tracks/rabbithill|Date=", 0), 0u) << r.results;
+}
+
+}  // namespace
