@@ -9,8 +9,10 @@ struct Bike;
 // freed with the timing.
 void starting_gates_create();
 void starting_gates_free();
-// Bikes against the starting gate statues near them; hits are remembered.
-void starting_gates_contacts(Bike* bike);
+// A bike against the starting gate statues near it. A bike replayed from a
+// demo can't be pushed back, so a gate it touches remembers the hit and
+// holds still for that tic instead (remember_hit).
+void starting_gates_contacts(Bike* bike, bool remember_hit);
 
 // Marks the finish at a lap end and runs the results check.
 void timing_accept(int slot, int k);

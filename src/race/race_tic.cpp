@@ -18,10 +18,11 @@ static int32_t seen_clock() {
 }
 
 // Bikes against the starting gates, then every pair of bikes simulated
-// here against each other.
+// here against each other. Bikes simulated here are pushed back by a gate;
+// only replayed bikes (none until demos play) hold a gate up.
 static void collisions() {
   for (int s = 0; s < RACE_SLOTS; s++)
-    if (simulated_here(s)) starting_gates_contacts(&bikes[s]);
+    if (simulated_here(s)) starting_gates_contacts(&bikes[s], false);
   for (int a = 0; a < RACE_SLOTS; a++) {
     if (!simulated_here(a)) continue;
     for (int b = a + 1; b < RACE_SLOTS; b++)

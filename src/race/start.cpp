@@ -106,14 +106,14 @@ void starting_gates_raise() {
   }
 }
 
-void starting_gates_contacts(Bike* bike) {
+void starting_gates_contacts(Bike* bike, bool remember_hit) {
   float p[3];
   bike_frame_position(bike, p);
   for (int i = 0; i < race.gate_count; i++) {
     StartGate* g = &race.gates[i];
     float dx = p[0] - g->position[0], dz = p[2] - g->position[2];
     if (!g->shape || dx * dx + dz * dz > GATE_CONTACT_RANGE * GATE_CONTACT_RANGE) continue;
-    if (bike_static_shape_contacts(bike, g->shape, g->position, g->rotation)) g->hit_tic = race.clock;
+    if (bike_static_shape_contacts(bike, g->shape, g->position, g->rotation) && remember_hit) g->hit_tic = race.clock;
   }
 }
 

@@ -77,10 +77,19 @@ TEST_F(RaceReset, FortyEntrantsOnThirtyTwoGates) {
   for (int s = 1; s < 40; s++)
     for (int t = s + 1; t < 40; t++) EXPECT_STRNE(race.slots[s].number, race.slots[t].number);
 
-  while (race.clock < race.gate_drop_tic) race_tic();
+  // The player rides into the raised gate: it holds him back.
+  while (race.clock < race.gate_drop_tic) {
+    set_clutch(&bikes[0], 1);
+    set_throttle(&bikes[0], race.clock > 128 ? 0.5f : 0);
+    race_tic();
+  }
   EXPECT_EQ(race.gates[0].lift, 1);
+  float wheel[3];
+  bike_body_position(&bikes[0], BODY_FRONT_WHEEL, wheel);
+  EXPECT_LT(wheel[0], race.gates[0].position[0]) << "rode through the raised gate";
+  set_throttle(&bikes[0], 0);
   for (int i = 0; i < 128; i++) race_tic();
-  EXPECT_EQ(race.gates[0].lift, 0);
+  EXPECT_EQ(race.gates[0].lift, 0);  // falls away from the bike against it
   EXPECT_EQ(race.gates[31].lift, 0);
   // Standing riders pass no gate and do not finish.
   running_order_update();
