@@ -57,7 +57,7 @@ void place_bikes(int count, bool rolling) {
   bike_destroy_all();
   for (int i = 0; i < count; i++) {
     Bike* b = bike_create("yz250f(2017)", i, true, i + 1, nullptr, nullptr, nullptr, nullptr);
-    StartSpot spot = ride_start_spot(TRACK, i);
+    StartSpot spot = ride_start_spot(i);
     bike_rotate(b, 0, 1, 0, spot.heading);
     bike_translate(b, spot.x, terrain_height(spot.x, spot.z), spot.z);
     bike_raise_until_clear(b);
@@ -149,7 +149,7 @@ void BM_Ridden(benchmark::State& state) {
 // counting the largest solver island seen.
 static void ride_lap_script(benchmark::State& state, int count, int untimed, int timed, double* seconds,
                             double* tics, int* island) {
-  static const RideCourse course = ride_course_read(TRACK);
+  static const RideCourse course = ride_course_from_timing(1);
   std::mt19937 random(1);
   for (int i = 0; i < count; i++) {
     apply_bike_setup(&bikes[i]);
@@ -172,7 +172,7 @@ static void ride_lap_script(benchmark::State& state, int count, int untimed, int
 // different headings: the worst pile-up.
 void place_heap(int count) {
   bike_destroy_all();
-  StartSpot spot = ride_start_spot(TRACK, 0);
+  StartSpot spot = ride_start_spot(0);
   for (int i = 0; i < count; i++) {
     Bike* b = bike_create("yz250f(2017)", i, true, i + 1, nullptr, nullptr, nullptr, nullptr);
     bike_rotate(b, 0, 1, 0, spot.heading + 0.7f * (float)i);

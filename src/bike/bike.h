@@ -416,6 +416,8 @@ float shock_torque(const Bike* bike, float a, float w);
 
 // Queries.
 void bike_frame_position(const Bike* bike, float out[3]);
+// Centre of one body (BikeBody), e.g. the front wheel the timing follows.
+void bike_body_position(const Bike* bike, int body, float out[3]);
 void bike_frame_rotation(const Bike* bike, float out[9]);  // row-major
 void bike_frame_velocity(const Bike* bike, float out[3]);
 float bike_speed(const Bike* bike);     // frame speed (ft/s)

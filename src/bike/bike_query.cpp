@@ -9,6 +9,11 @@ void bike_frame_position(const Bike* bike, float out[3]) {
   for (int i = 0; i < 3; i++) out[i] = (float)p[i];
 }
 
+void bike_body_position(const Bike* bike, int body, float out[3]) {
+  const dReal* p = dBodyGetPosition(bike->bodies[body]);
+  for (int i = 0; i < 3; i++) out[i] = (float)p[i];
+}
+
 void bike_frame_rotation(const Bike* bike, float out[9]) {
   const dReal* R = dBodyGetRotation(bike->bodies[BODY_FRAME]);
   for (int r = 0; r < 3; r++)

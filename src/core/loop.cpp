@@ -309,9 +309,11 @@ static void frame_cursor() {
   game.remembered_menu = game.open_menu;
 }
 
+// A race of no laps would count as done at once and restart every frame.
 static void warp_restart() {
   if (!launch.warp || !track_loaded() || !HOOK(leader_laps) || !HOOK(race_laps)) return;
-  if (HOOK(leader_laps)() >= HOOK(race_laps)() && HOOK(warp_restart)) HOOK(warp_restart)();
+  int laps = HOOK(race_laps)();
+  if (laps > 0 && HOOK(leader_laps)() >= laps && HOOK(warp_restart)) HOOK(warp_restart)();
 }
 
 bool loop_frame() {

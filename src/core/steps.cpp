@@ -7,6 +7,7 @@
 #include "bike/bike.h"
 #include "files/settings.h"
 #include "platform/platform.h"
+#include "race/race.h"
 #include "track/track.h"
 
 #include <cstring>
@@ -56,16 +57,54 @@ void startup_select_track(const char* name) {
 // Fonts and HUD images come with the text renderer.
 void startup_fonts() {}
 
-// The race tables come with race control; the physics world is here now.
+// The race's tables are fixed records; the physics world is made here.
 void startup_race_tables() { physics_world_create(); }
 
-// The first race: for now its track half (the line-up, grid and race clock
-// come with race control).
-void startup_first_race() {
-  if (g_selected_track < track.count) track_select_and_load(track.list[g_selected_track].folder, false);
+// The entrant codes of the race being run (rotated by each warp restart).
+static int32_t g_entrants[RACE_SLOTS];
+
+static int lines_choice() { return settings.skill.index; }
+
+// Under --warp a finished race starts again with the line-up one slot on.
+static void warp_restart() {
+  entrant_codes_rotate(g_entrants);
+  int32_t limit = (int32_t)(settings.minutes.value * 60 / SECONDS_PER_TIC);
+  if (race_reset(g_entrants, false, settings.record.index == 1, limit, (int)settings.laps.value, lines_choice()))
+    game.watched_slot = race.followed_slot;
+}
+
+static int running_order_slots(int* slots) {
+  running_order_update();
+  for (int i = 0; i < race.order_count; i++) slots[i] = race.order[i].slot;
+  return race.order_count;
+}
+
+static void race_hooks_install() {
   loop_hooks.track_loaded = [] { return track.loaded; };
   loop_hooks.bike_controls = bike_apply_riding_input;
   loop_hooks.bike_clutch = bike_clutch_value;
+  loop_hooks.race_tic = race_tic;
+  loop_hooks.race_tic_count = [] { return (int)race.clock; };
+  loop_hooks.race_gate_drop_tic = [] { return (int)race.gate_drop_tic; };
+  loop_hooks.race_laps = [] { return (int)race.laps; };
+  loop_hooks.leader_laps = leader_laps;
+  loop_hooks.warp_restart = warp_restart;
+  loop_hooks.slot_has_bike = [](int slot) { return slot >= 0 && slot < BIKE_SLOTS && bikes[slot].in_use; };
+  loop_hooks.slot_is_local = [](int slot) {
+    return slot >= 0 && slot < RACE_SLOTS && bikes[slot].in_use && race.slots[slot].driver == DRIVER_LOCAL;
+  };
+  loop_hooks.running_order = running_order_slots;
+}
+
+// The first race: a robot in slot 0 rides behind the menus, on the selected
+// track, for 1000 laps.
+void startup_first_race() {
+  for (int32_t& code : g_entrants) code = ENTRANT_DEMO;
+  g_entrants[0] = ENTRANT_ROBOT;
+  race_hooks_install();
+  if (g_selected_track >= track.count) return;
+  race_select_track(track.list[g_selected_track].folder);
+  if (race_reset(g_entrants, false, false, 0, 1000, lines_choice())) game.watched_slot = race.followed_slot;
 }
 
 void shutdown_network() {}
@@ -73,6 +112,7 @@ void shutdown_race() {
   log_printf("Deallocating bikes\n");
   bike_destroy_all();
   log_printf("Finished deallocating bikes\n");
+  race_records_free();
   track_unload();
   physics_world_destroy();
 }

@@ -12,6 +12,7 @@
 #include "core/launch.h"
 #include "files/files.h"
 #include "platform/platform.h"
+#include "race/race.h"
 #include "track/terrain_local.h"
 #include "track/track.h"
 #include "track/track_seams.h"

@@ -41,11 +41,9 @@ void cameras_read(const char* path) { log_printf("cameras '%s' not read\n", path
 int statue_count() { return 0; }
 const char* statue_model_file(int) { return nullptr; }
 
-void timing_gates_read(const char* path) { log_printf("timing gates '%s' not read\n", path); }
-void timing_free() {}
-void timing_counts(int* first_lap, int* normal_lap, int* starting_gates) {
-  *first_lap = *normal_lap = *starting_gates = 0;
-}
+void roost_tic() {}
+void roost_particles_reset() {}
+void erode_step(float, const float*) {}
 
 void lines_free() {}
 void track_script_run(const char* path) { log_printf("script '%s' not run: no script host\n", path); }

@@ -22,10 +22,14 @@ void cameras_read(const char* path);
 int statue_count();
 const char* statue_model_file(int i);
 
-// Timing gates: reading, freeing and the counts the trackinfo file shows.
-void timing_gates_read(const char* path);
-void timing_free();
-void timing_counts(int* first_lap, int* normal_lap, int* starting_gates);
+// Roost particles: moved every race tic, all returned to the free list at a
+// race reset.
+void roost_tic();
+void roost_particles_reset();
+// The global erode step of the deformable ground, level x 1/1024, around a
+// reference position (null without a local rider).
+void erode_step(float level, const float* reference);
+unsigned long texture_memory_used();
 
 // Racing lines, track script and editor.
 void lines_free();

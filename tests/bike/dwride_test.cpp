@@ -153,6 +153,13 @@ TEST(Dwride, LapScriptCompletesALapOfTheDefaultTrack) {
   std::printf("[figure] lap script: full lap of rabbithill (%s gates) after %d s\n", gates.c_str(), first_full);
 }
 
+TEST(Dwride, HelpPrintsUsage) {
+  RideRun r = dwride("--help");
+  EXPECT_EQ(r.status, 0);
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_NE(r.lines[0].find("usage: dwride"), std::string::npos);
+}
+
 TEST(Dwride, RefusesBadArguments) {
   const char* bad[] = {
       "--track flattest --bikes 161 --seconds 1 --script rest", "--track flattest --bikes 0 --seconds 1 --script rest",

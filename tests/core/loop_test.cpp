@@ -112,6 +112,30 @@ TEST_F(Loop, WarpAsksForAHundredTicsPerFrame) {
   EXPECT_EQ(d.race_tics, 100);
 }
 
+// A finished race restarts once; a race of no laps never counts as
+// finished, so it does not restart every frame.
+TEST_F(Loop, WarpRestartsAFinishedRaceOnly) {
+  static int restarts, laps, leader;
+  restarts = 0;
+  launch.warp = true;
+  loop_hooks.race_laps = [] { return laps; };
+  loop_hooks.leader_laps = [] { return leader; };
+  loop_hooks.warp_restart = [] {
+    restarts++;
+    leader = 0;
+  };
+  laps = 0, leader = 0;
+  for (int i = 0; i < 3; i++) loop_frame();
+  EXPECT_EQ(restarts, 0);
+  laps = 2, leader = 1;
+  loop_frame();
+  EXPECT_EQ(restarts, 0);
+  leader = 2;
+  loop_frame();
+  loop_frame();
+  EXPECT_EQ(restarts, 1);
+}
+
 TEST_F(Loop, EventsInsideOneTicAreSeenInOrder) {
   // A throttle tap shorter than a tic: pressed then released by the same tic.
   loop_hooks.race_tic = [] {

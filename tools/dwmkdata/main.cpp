@@ -35,5 +35,6 @@ int main(int argc, char** argv) {
   ok = mk_track_rabbithill(out) && ok;
   ok = mk_track_flattest(out) && ok;
   ok = mk_bikes(out) && ok;
+  ok = mk_startgate(out) && ok;
   return ok ? 0 : 1;
 }

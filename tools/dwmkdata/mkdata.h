@@ -25,3 +25,6 @@ bool mk_track_flattest(const std::string& outdir);
 // Bike, wheel and rider models and the stock collision shapes of every
 // catalogue model (bikes.cpp).
 bool mk_bikes(const std::string& outdir);
+
+// The starting gate statue's model, shape and texture (startgate.cpp).
+bool mk_startgate(const std::string& outdir);

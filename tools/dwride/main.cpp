@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <string>
 
@@ -29,21 +28,17 @@ struct RideArgs {
   int script = -1;
   const char* model = "yz250f(2017)";
   bool arcade = true;
+  bool help = false;
 };
 
-static void usage() {
-  std::fprintf(stderr,
+static void usage(FILE* out) {
+  std::fprintf(out,
                "usage: dwride --track NAME --bikes N --seconds S --script NAME [--model NAME] [--arcade yes|no]\n"
-               "  N: 1..160 bikes, S: simulated seconds (0..86400], scripts: %s\n",
+               "  Rides N bikes (1..160) on the grid of tracks/NAME for S simulated seconds (0..86400]\n"
+               "  with a control script (%s),\n"
+               "  and prints bike 0 once per simulated second as key=value pairs, then tics_per_second.\n"
+               "  Exit status 0 when every number stayed finite, 1 otherwise or on bad arguments.\n",
                ride_script_names());
-}
-
-static bool parse_number(const char* text, double lo, double hi, double* out) {
-  char* end;
-  double v = std::strtod(text, &end);
-  if (end == text || *end || !(v >= lo && v <= hi)) return false;
-  *out = v;
-  return true;
 }
 
 // One option and its value; false (with a message) when either is wrong.
@@ -60,13 +55,13 @@ static bool parse_option(RideArgs* a, const char* name, const char* value) {
     }
     a->arcade = !std::strcmp(value, "yes");
   } else if (!std::strcmp(name, "--bikes")) {
-    if (!parse_number(value, 1, BIKE_SLOTS, &v) || v != std::floor(v)) {
+    if (!ride_parse_number(value, 1, BIKE_SLOTS, &v) || v != std::floor(v)) {
       std::fprintf(stderr, "dwride: --bikes takes a whole number from 1 to %d, not '%s'\n", BIKE_SLOTS, value);
       return false;
     }
     a->bikes = (int)v;
   } else if (!std::strcmp(name, "--seconds")) {
-    if (!parse_number(value, 0, 86400, &v) || v == 0) {
+    if (!ride_parse_number(value, 0, 86400, &v) || v == 0) {
       std::fprintf(stderr, "dwride: --seconds takes a number above 0 and at most 86400, not '%s'\n", value);
       return false;
     }
@@ -86,6 +81,10 @@ static bool parse_option(RideArgs* a, const char* name, const char* value) {
 
 static bool parse_args(int argc, char** argv, RideArgs* a) {
   for (int i = 1; i < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--help")) {
+      a->help = true;
+      return true;
+    }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "dwride: '%s' needs a value\n", argv[i]);
       return false;
@@ -99,30 +98,16 @@ static bool parse_args(int argc, char** argv, RideArgs* a) {
   return true;
 }
 
-// Without DW_HOME the data set the build wrote beside the tools is used.
-static void find_data(const char* argv0) {
-  if (std::getenv("DW_HOME")) return;
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
-  if (ec) exe = std::filesystem::absolute(argv0, ec);
-  for (std::filesystem::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
-    if (std::filesystem::exists(dir / "data" / "tracks", ec)) {
-      setenv("DW_HOME", (dir / "data").c_str(), 1);
-      return;
-    }
-  }
-}
-
 static RideCourse g_course;
 
-static bool place_bikes(const RideArgs& a, const char* folder) {
+static bool place_bikes(const RideArgs& a) {
   settings_defaults();
   choice_set_by_name(&settings.setup.arcade, a.arcade ? "Yes" : "No");
-  g_course = ride_course_read(folder);
+  g_course = ride_course_from_timing(1);
   for (int i = 0; i < a.bikes; i++) {
     Bike* bike = bike_create(a.model, i, true, i + 1, nullptr, nullptr, nullptr, nullptr);
     if (!bike) return false;
-    StartSpot s = ride_start_spot(folder, i);
+    StartSpot s = ride_start_spot(i);
     bike_rotate(bike, 0, 1, 0, s.heading);
     bike_translate(bike, s.x, terrain_height(s.x, s.z), s.z);
     bike_raise_until_clear(bike);
@@ -132,26 +117,8 @@ static bool place_bikes(const RideArgs& a, const char* folder) {
   return true;
 }
 
-static bool bike_finite(const Bike* bike) {
-  for (int i = 0; i < BIKE_BODIES; i++) {
-    const dReal* p = dBodyGetPosition(bike->bodies[i]);
-    const dReal* v = dBodyGetLinearVel(bike->bodies[i]);
-    const dReal* w = dBodyGetAngularVel(bike->bodies[i]);
-    for (int k = 0; k < 3; k++)
-      if (!std::isfinite(p[k]) || !std::isfinite(v[k]) || !std::isfinite(w[k])) return false;
-  }
-  return true;
-}
-
 static void report(const Bike* b, double t, int script) {
-  float p[3];
-  bike_frame_position(b, p);
-  std::printf(
-      "t=%.0f x=%.3f y=%.3f z=%.3f speed=%.3f heading=%.4f gear=%d rpm=%.0f fork=%.4f shock=%.4f front_depth=%.4f "
-      "rear_depth=%.4f crashed=%d%s\n",
-      t, p[0], p[1], p[2], bike_speed(b), bike_heading(b), bike_gear(b) + 1, engine_rpm(b), bike_fork_position(b),
-      bike_swingarm_position(b), b->contacts[WHEEL_FRONT].depth, b->contacts[WHEEL_REAR].depth, rider_down(b) ? 1 : 0,
-      ride_script_report(script, b).c_str());
+  std::printf("%s%s\n", ride_report_fields(b, t).c_str(), ride_script_report(script, b).c_str());
   std::fflush(stdout);
 }
 
@@ -182,7 +149,7 @@ static bool ride(const RideArgs& a) {
     bikes_world_tic(a.bikes);
     busy += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if ((t + 1) % 128 != 0 && t + 1 != tics) continue;
-    for (int i = 0; i < a.bikes; i++) finite = finite && bike_finite(&bikes[i]);
+    for (int i = 0; i < a.bikes; i++) finite = finite && ride_bike_finite(&bikes[i]);
     report(&bikes[0], (double)(t + 1) / 128, a.script);
   }
   report_pack(a);
@@ -193,17 +160,21 @@ static bool ride(const RideArgs& a) {
 int main(int argc, char** argv) {
   RideArgs args;
   if (!parse_args(argc, argv, &args)) {
-    usage();
+    usage(stderr);
     return 1;
   }
-  find_data(argv[0]);
+  if (args.help) {
+    usage(stdout);
+    return 0;
+  }
+  ride_find_data(argv[0]);
   std::string folder = std::string("tracks/") + args.track;
   if (!track_select_and_load(folder.c_str(), false)) {
     std::fprintf(stderr, "dwride: can't load the track '%s' (looked for @%s/terrain.hf)\n", args.track,
                  folder.c_str());
     return 1;
   }
-  if (!physics_world_create() || !place_bikes(args, folder.c_str())) {
+  if (!physics_world_create() || !place_bikes(args)) {
     std::fprintf(stderr, "dwride: can't make the bikes\n");
     return 1;
   }

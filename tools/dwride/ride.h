@@ -13,24 +13,33 @@ struct StartSpot {
   float heading;
 };
 
-// The start spot of bike index i of the line-up: the track's starting gate
-// positions, in rows of gates; the middle of the track without any.
-StartSpot ride_start_spot(const char* track_folder, int index);
+// The start spot of bike index i of the line-up on the loaded track: the
+// race's grid places, rows of gates behind each other.
+StartSpot ride_start_spot(int index);
 
 // A timing gate: radius and horizontal centre and direction (ft).
 struct RideGate {
   float radius, x, z, dx, dz;
 };
-// The gates and the first lap's order (gate indices) of a track.
+// The gates of a track and the gate of every position to ride, in order.
 struct RideCourse {
   std::vector<RideGate> gates;
-  std::vector<int> first_lap;
+  std::vector<int> first_lap;  // the first lap, and the normal laps after it up to the laps asked for
 };
-// Reads the "checkpoints:" and "firstlap:" sections of the track's
-// timing_gates; empty when the file has none.
-RideCourse ride_course_read(const char* track_folder);
+// The loaded track's course for `laps` laps (1: the first lap only); no
+// positions when the track has no valid timing.
+RideCourse ride_course_from_timing(int laps);
 // The crossing test: within the radius, on the far side of the centre.
 bool ride_gate_passed(const RideGate& g, float x, float z);
+
+// What dwride and dwrace share: the data folder beside the build when
+// DW_HOME is not set, the key=value fields of a bike's report line, and
+// whether every body of a bike is still finite.
+void ride_find_data(const char* argv0);
+std::string ride_report_fields(const Bike* bike, double t);
+bool ride_bike_finite(const Bike* bike);
+// A whole argument that is a number within [lo, hi].
+bool ride_parse_number(const char* text, double lo, double hi, double* out);
 
 // Control scripts: what the rider does with bike i each tic.
 enum RideScript {

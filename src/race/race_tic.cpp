@@ -1,0 +1,91 @@
+// The race tic: one simulation step of the whole race, every subsystem's
+// work in its fixed order.
+#include "bike/bike.h"
+#include "race/race_local.h"
+#include "replay/replay.h"
+#include "robot/robot.h"
+#include "script/script.h"
+#include "track/track_seams.h"
+
+static bool simulated_here(int slot) {
+  int d = race.slots[slot].driver;
+  return bikes[slot].in_use && (d == DRIVER_LOCAL || d == DRIVER_ROBOT);
+}
+
+static int32_t seen_clock() {
+  int32_t t = race.clock - race.view_delay;
+  return t < 0 ? 0 : t;
+}
+
+// Bikes against the starting gates, then every near pair of solid bikes
+// against each other (riders posed from outside push and are pushed too;
+// their pose is set afresh each tic anyway). Bikes simulated here are
+// pushed back by a gate; only replayed bikes (none until demos play) hold a
+// gate up.
+static void collisions() {
+  for (int s = 0; s < RACE_SLOTS; s++)
+    if (simulated_here(s)) starting_gates_contacts(&bikes[s], false);
+  bikes_bike_contacts(RACE_SLOTS);
+}
+
+// Pre-steps from a rotating first slot, so no bike always claims its
+// contacts first.
+static void presteps() {
+  int present[RACE_SLOTS], n = 0;
+  for (int s = 0; s < RACE_SLOTS; s++)
+    if (bikes[s].in_use) present[n++] = s;
+  for (int k = 0; k < n; k++) bike_prestep(&bikes[present[(race.clock + k) % n]]);
+}
+
+static void deformation() {
+  if (race.erode_level <= 0) return;
+  const float* reference = nullptr;
+  float frame[3];
+  for (int s = 0; s < RACE_SLOTS; s++) {
+    if (!simulated_here(s)) continue;
+    wheel_ruts(&bikes[s]);
+    if (!reference && race.slots[s].driver == DRIVER_LOCAL) {
+      bike_frame_position(&bikes[s], frame);
+      reference = frame;
+    }
+  }
+  erode_step((float)race.erode_level / 1024.0f, reference);
+}
+
+static void slot_work() {
+  for (int s = 0; s < RACE_SLOTS; s++) {
+    Bike* bike = &bikes[s];
+    if (!bike->in_use) continue;
+    if (race.slots[s].driver == DRIVER_ROBOT) robot_tic(bike);
+    bike_tic(bike);
+    if (!race.multiplayer || race.slots[s].driver == DRIVER_LOCAL) timing_check(s);
+  }
+}
+
+static void telemetry() {
+  const Bike* bike = &bikes[race.followed_slot];
+  if (!race.telemetry || !bike->in_use) return;
+  int at = race.clock % TELEMETRY_RING;
+  race.telemetry_fork[at] = bike_fork_position(bike);
+  race.telemetry_shock[at] = bike_swingarm_position(bike);
+}
+
+void race_tic() {
+  physics.tic = race.clock;
+  script_tic(seen_clock());
+  for (int s = 0; s < RACE_SLOTS; s++)
+    if (race.slots[s].driver == DRIVER_OUTSIDE) outside_rider_pose(s, seen_clock());
+  if (race.practice) practice_laps_remember();
+  collisions();
+  presteps();
+  physics_world_step();
+  deformation();
+  slot_work();
+  roost_tic();
+  starting_gates_tic();
+  race.clock++;
+  physics.tic = race.clock;
+  demo_tic();
+  if (race.practice) practice_tic();
+  telemetry();
+}

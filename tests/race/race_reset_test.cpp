@@ -1,0 +1,122 @@
+// The whole race reset on the default track: 40 entrants on its 32 grid
+// places, the gate drop, and the trackinfo file with the real counts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bike/bike.h"
+#include "core/launch.h"
+#include "core/startup.h"
+#include "files/files.h"
+#include "files/settings.h"
+#include "gfx/gfx.h"
+#include "race/race.h"
+#include "track/track.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RaceReset : ::testing::Test {
+  fs::path home;
+  void SetUp() override {
+    home = fs::path(DW_BINARY_DIR) / "race_test_tmp" / "reset_home";
+    fs::remove_all(home);
+    fs::create_directories(home);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const char* data = std::getenv("DW_DATA_DIR");
+    setenv("DW_HOME", data ? data : DW_BINARY_DIR "/data", 1);
+    vfs_shutdown();
+    settings_defaults();
+    startup_default_bike();
+    launch_defaults();
+    ASSERT_TRUE(physics_world_create());
+  }
+  void TearDown() override {
+    physics_world_destroy();
+    if (track.loaded) track_unload();
+    vfs_shutdown();
+  }
+};
+
+float horizontal_distance(const Bike* a, const Bike* b) {
+  float p[3], q[3];
+  bike_frame_position(a, p);
+  bike_frame_position(b, q);
+  return std::hypot(p[0] - q[0], p[2] - q[2]);
+}
+
+TEST_F(RaceReset, FortyEntrantsOnThirtyTwoGates) {
+  int32_t entrants[RACE_SLOTS] = {};
+  entrants[0] = ENTRANT_LOCAL;
+  for (int i = 1; i < 40; i++) entrants[i] = ENTRANT_ROBOT;
+  race_select_track("tracks/rabbithill");
+  race.clock = 0;
+  ASSERT_TRUE(race_reset(entrants, false, false, 0, 2, 0));
+  EXPECT_EQ(timing.start_count, 32);
+  ASSERT_NE(race.gates[0].shape, nullptr);  // the generated "@startgate.shp"
+  EXPECT_GT(race.gates[0].shape->sphere_count, 0);
+  EXPECT_EQ(race.followed_slot, 0);
+  EXPECT_EQ(race.lap_limit, 2);
+  EXPECT_EQ(race.halfway_lap, 1);
+  EXPECT_GE(race.gate_drop_tic, 13 * 128);
+  EXPECT_LT(race.gate_drop_tic, 15 * 128);
+  int present = 0;
+  for (int s = 0; s < BIKE_SLOTS; s++) present += bikes[s].in_use;
+  EXPECT_EQ(present, 40);
+  for (int s = 0; s < 40; s++) EXPECT_FALSE(bike_penetrates_ground(&bikes[s])) << s;
+  // Slot 32 stands on gate 0's second row, 10 ft behind slot 0; slot 1 on
+  // the next gate of the first row, 3.25 ft across.
+  EXPECT_NEAR(horizontal_distance(&bikes[0], &bikes[32]), 10, 0.05);
+  EXPECT_NEAR(horizontal_distance(&bikes[0], &bikes[1]), 3.25, 0.05);
+  // Robots have numbers of the roster, all different.
+  for (int s = 1; s < 40; s++)
+    for (int t = s + 1; t < 40; t++) EXPECT_STRNE(race.slots[s].number, race.slots[t].number);
+
+  // The player rides into the raised gate: it holds him back.
+  while (race.clock < race.gate_drop_tic) {
+    set_clutch(&bikes[0], 1);
+    set_throttle(&bikes[0], race.clock > 128 ? 0.5f : 0);
+    race_tic();
+  }
+  EXPECT_EQ(race.gates[0].lift, 1);
+  float wheel[3];
+  bike_body_position(&bikes[0], BODY_FRONT_WHEEL, wheel);
+  EXPECT_LT(wheel[0], race.gates[0].position[0]) << "rode through the raised gate";
+  set_throttle(&bikes[0], 0);
+  for (int i = 0; i < 128; i++) race_tic();
+  EXPECT_EQ(race.gates[0].lift, 0);  // falls away from the bike against it
+  EXPECT_EQ(race.gates[31].lift, 0);
+  // Standing riders pass no gate and do not finish.
+  running_order_update();
+  EXPECT_EQ(race.order_count, 40);
+  EXPECT_FALSE(race.results_written);
+
+  ASSERT_TRUE(trackinfo_save());
+  std::ifstream f(home / "Dirtwave" / "tracks" / "rabbithill.trackinfo");
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("firstlap=21\nnormallap=20\ngatecount=32\n"), std::string::npos) << text;
+}
+
+// Free practice: the player alone, three gates before the end of the first
+// lap, with the clock past the gate drop.
+TEST_F(RaceReset, FreePractice) {
+  race_select_track("tracks/rabbithill");
+  ASSERT_TRUE(race_reset(nullptr, false, false, 0, 1000, 0));
+  EXPECT_TRUE(race.practice);
+  EXPECT_EQ(race.clock, 300 * 128);
+  EXPECT_TRUE(bikes[0].in_use);
+  for (int s = 1; s < BIKE_SLOTS; s++) EXPECT_FALSE(bikes[s].in_use);
+  EXPECT_EQ(race_record(0)->progress, timing.first_count - 3);
+  float p[3];
+  bike_frame_position(&bikes[0], p);
+  const TimingGate& g = timing.gates[timing_gate_of(timing.first_count - 3)];
+  EXPECT_LT(std::hypot(p[0] - g.centre[0], p[2] - g.centre[2]), 5);
+  EXPECT_FALSE(bike_penetrates_ground(&bikes[0]));
+}
+
+}  // namespace
