@@ -153,6 +153,28 @@ TEST(Dwride, LapScriptCompletesALapOfTheDefaultTrack) {
   std::printf("[figure] lap script: full lap of rabbithill (%s gates) after %d s\n", gates.c_str(), first_full);
 }
 
+// Without arcade physics the steering input is a torque on the bars; the
+// lap script's rider works it like an analog stick (small, modulated
+// inputs) and rides the whole lap without once coming off.
+TEST(Dwride, LapScriptRidesTheDefaultTrackWithRealisticSteering) {
+  RideRun r = dwride("--track rabbithill --bikes 1 --seconds 220 --script lap --arcade no");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  ASSERT_EQ(r.lines.size(), 221u);
+  int first_full = -1, total = 0;
+  for (int i = 0; i < 220; i++) {
+    auto f = fields(r.lines[i]);
+    EXPECT_EQ(f["crashed"], "0") << r.lines[i];
+    std::string gates = f["gates"];
+    size_t slash = gates.find('/');
+    ASSERT_NE(slash, std::string::npos) << r.lines[i];
+    total = std::stoi(gates.substr(slash + 1));
+    if (first_full < 0 && gates.substr(0, slash) == gates.substr(slash + 1)) first_full = i + 1;
+  }
+  EXPECT_GT(first_full, 0) << r.lines[219];
+  EXPECT_GE(total, 20);
+  std::printf("[figure] lap script, realistic steering: full lap of rabbithill after %d s, no crash\n", first_full);
+}
+
 TEST(Dwride, RefusesBadArguments) {
   const char* bad[] = {
       "--track flattest --bikes 161 --seconds 1 --script rest", "--track flattest --bikes 0 --seconds 1 --script rest",
