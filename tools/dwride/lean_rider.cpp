@@ -6,32 +6,33 @@
 // the lean that curves the bike onto a point ahead on the line through the
 // next two gates, steers by how far the bike is from that lean (small,
 // modulated inputs, never more than 0.4), keeps the bars straight in the
-// air and gentle just after landing, rides jumps upright and picks a speed
-// that the lean he allows himself can carry round the turn ahead.
+// air and nearly still just after landing, rides jumps upright and slowly,
+// and picks a speed that the lean he allows himself can carry round the
+// turn ahead.
 #include <cmath>
 
 #include "bike/bike.h"
 #include "ride.h"
 #include "track/track.h"
 
-static const float LOOK_MIN = 15;        // ft: shortest look-ahead
-static const float LOOK_TIME = 1;        // s of travel looked ahead
+static const float LOOK_MIN = 20;        // ft: shortest look-ahead
+static const float LOOK_TIME = 0.8f;     // s of travel looked ahead
 static const float MAX_LEAN = 0.7f;      // rad the rider allows himself
 static const float LEAN_HOLD = 0.27f;    // input per rad of lean that holds it against the leveling
-static const float LEAN_GAIN = 3;        // input per rad of lean error
-static const float INPUT_MOST = 0.4f;     // stick travel used on the ground
-static const float INPUT_LANDED = 0.1f;  // ... in the first quarter second after a landing
-static const int LANDED_TICS = 32;
-static const float TOP_SPEED = 30;       // ft/s
+static const float LEAN_GAIN = 4;        // input per rad of lean error
+static const float INPUT_MOST = 0.4f;    // stick travel used on the ground
+static const float INPUT_LANDED = 0.05f; // ... in the first eighth of a second after a landing
+static const int LANDED_TICS = 16;
+static const float TOP_SPEED = 29;       // ft/s
 static const float SLOW_SPEED = 12;      // ft/s, the least the rider asks for
 static const float TURN_SPEED = 45;      // ft/s at a gate where the line goes straight on
-static const float TURN_SLOWING = 25;    // ft/s less per rad the line turns at the gate
-static const float PLANNED_DECEL = 12;         // ft/s^2 the rider plans to slow down at
+static const float TURN_SLOWING = 15;    // ft/s less per rad the line turns at the gate
+static const float PLANNED_DECEL = 12;   // ft/s^2 the rider plans to slow down at
 static const float OFF_NOSE_SLOWING = 30;  // ft/s less per rad the aim is off the nose
 static const float JUMP_FACE = 0.3f;     // rise per ft ahead that is a jump's face
-static const float JUMP_SPEED = 35;      // ft/s at most toward a jump
-static const float JUMP_AIM = 0.35f;     // rad: only jumps on the way to the aim count
-static const float JUMP_LOOK = 45;       // ft looked ahead for jumps
+static const float JUMP_SPEED = 22;      // ft/s at most toward a jump
+static const float JUMP_AIM = 3;         // rad: a jump behind the aim does not count
+static const float JUMP_LOOK = 60;       // ft looked ahead for jumps
 
 static float limit(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
