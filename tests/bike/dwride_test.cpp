@@ -160,6 +160,32 @@ TEST(Dwride, HelpPrintsUsage) {
   EXPECT_NE(r.lines[0].find("usage: dwride"), std::string::npos);
 }
 
+// Without arcade physics the steering input is a torque on the bars; the
+// lap script's rider works it like an analog stick (small, modulated
+// inputs) and rides the whole lap without once coming off.
+TEST(Dwride, LapScriptRidesTheDefaultTrackWithRealisticSteering) {
+  for (const char* model : {"yz250f(2017)", "cr125"}) {
+    SCOPED_TRACE(model);
+    RideRun r = dwride(std::string("--track rabbithill --bikes 1 --seconds 260 --script lap --arcade no --model '") + model + "'");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    ASSERT_EQ(r.lines.size(), 261u);
+    int first_full = -1, total = 0;
+    for (int i = 0; i < 260; i++) {
+      auto f = fields(r.lines[i]);
+      EXPECT_EQ(f["crashed"], "0") << r.lines[i];
+      std::string gates = f["gates"];
+      size_t slash = gates.find('/');
+      ASSERT_NE(slash, std::string::npos) << r.lines[i];
+      total = std::stoi(gates.substr(slash + 1));
+      if (first_full < 0 && gates.substr(0, slash) == gates.substr(slash + 1)) first_full = i + 1;
+    }
+    EXPECT_GT(first_full, 0) << r.lines[259];
+    EXPECT_GE(total, 20);
+    std::printf("[figure] lap script, realistic steering, %s: full lap of rabbithill (%d gates) after %d s, no crash\n",
+                model, total, first_full);
+  }
+}
+
 TEST(Dwride, RefusesBadArguments) {
   const char* bad[] = {
       "--track flattest --bikes 161 --seconds 1 --script rest", "--track flattest --bikes 0 --seconds 1 --script rest",

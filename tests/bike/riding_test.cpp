@@ -320,5 +320,95 @@ TEST_F(Riding, TenMinutesOfRandomRidingStayFinite) {
   }
 }
 
+// The depth at which the tyre law, k = 1000 + 24000 c^3 lbf/ft with c the
+// depth over the section radius, carries a load (bisection).
+double tyre_depth_for(double load, double section) {
+  double lo = 0, hi = section;
+  for (int i = 0; i < 60; i++) {
+    double d = (lo + hi) / 2, c = d / section;
+    if ((1000 + 24000 * c * c * c) * d < load) lo = d;
+    else hi = d;
+  }
+  return (lo + hi) / 2;
+}
+
+// Standing, each tyre carries its share of the weight at the depth its
+// spring law gives, a small part of its section; dropped 10 ft at 30 ft/s it
+// never bottoms out. A much softer tyre sinks twice as deep at rest and
+// nearly through its section on the landing.
+TEST_F(Riding, TyreDepthAtRestAndOnALanding) {
+  start(true);
+  hold(0, 0, 0, 2 * 128);
+  double carried = 0;
+  for (int w = 0; w < BIKE_WHEELS; w++) {
+    SCOPED_TRACE(w);
+    const ContactRecord* c = &bike->contacts[w];
+    const double* f = c->feedback.f1;
+    double load = f[0] * c->normal[0] + f[1] * c->normal[1] + f[2] * c->normal[2];
+    carried += load;
+    EXPECT_GT(c->depth, 0.2 * c->section_radius);
+    EXPECT_LT(c->depth, 0.45 * c->section_radius);
+    EXPECT_NEAR(c->depth, tyre_depth_for(load, c->section_radius), 0.05 * c->depth);
+  }
+  EXPECT_NEAR(carried, bike->total_mass * 32, 0.05 * bike->total_mass * 32);
+  cruise(30, 0, 128);
+  bike_translate(bike, 0, 10, 0);
+  float deepest[BIKE_WHEELS] = {0, 0};
+  for (int t = 0; t < 2 * 128; t++) {
+    cruise(30, 0, 1);
+    for (int w = 0; w < BIKE_WHEELS; w++) deepest[w] = std::max(deepest[w], bike->contacts[w].depth);
+  }
+  std::printf("[figure] tyre depth landing from 10 ft at 30 ft/s: front %.3f ft, rear %.3f ft (section %.3f ft)\n",
+              deepest[0], deepest[1], bike->contacts[0].section_radius);
+  for (int w = 0; w < BIKE_WHEELS; w++) {
+    EXPECT_GT(deepest[w], bike->contacts[w].depth);
+    EXPECT_LT(deepest[w], 0.8 * bike->contacts[w].section_radius) << w;
+  }
+  EXPECT_FALSE(rider_down(bike));
+}
+
+// Full steering at a standstill and at walking pace turns the front wheel
+// to its 45 degree stop and no further, both ways.
+TEST_F(Riding, FullSteeringStopsAtTheLock) {
+  for (float speed : {0.0f, 5.0f})
+    for (float input : {1.0f, -1.0f}) {
+      SCOPED_TRACE(speed * input);
+      start(true);
+      cruise(speed, 0, 4 * 128);
+      double widest = 0;
+      for (int t = 0; t < 64; t++) {
+        cruise(speed, input, 1);
+        widest = std::max(widest, std::fabs(dJointGetHingeAngle(bike->joints[JOINT_STEERING])));
+      }
+      EXPECT_GT(widest, M_PI / 4 - 0.05);
+      EXPECT_LT(widest, M_PI / 4 + 0.04);
+      physics_world_destroy();
+      ASSERT_TRUE(physics_world_create());
+    }
+}
+
+// Standing still the controller only centres the steering, so the front
+// wheel knocked about the steering axis would swing like a pendulum; the
+// wobble damper settles it within half a second.
+TEST_F(Riding, KnockedSteeringSettles) {
+  start(true);
+  hold(0, 0, 0, 2 * 128);
+  dBodyID wheel = bike->bodies[BODY_FRONT_WHEEL];
+  const dReal* R = dBodyGetRotation(bike->bodies[BODY_FRAME]);
+  const dReal* w = dBodyGetAngularVel(wheel);
+  dBodySetAngularVel(wheel, w[0] + 8 * R[1], w[1] + 8 * R[5], w[2] + 8 * R[9]);  // about the frame's up axis
+  double swing = 0, late = 0;
+  for (int t = 0; t < 2 * 128; t++) {
+    hold(0, 0, 0, 1);
+    double rate = dJointGetHingeAngleRate(bike->joints[JOINT_STEERING]);
+    if (t < 64) swing = std::max(swing, std::fabs(rate));
+    else late += rate * rate;
+  }
+  late = std::sqrt(late / 192);
+  std::printf("[figure] steering knocked at rest: peak %.2f rad/s, rms after 0.5 s %.4f rad/s\n", swing, late);
+  EXPECT_GT(swing, 1);  // the knock did turn the steering
+  EXPECT_LT(late, 0.1);
+}
+
 }  // namespace
 }  // namespace bike_test

@@ -41,6 +41,19 @@ bool ride_bike_finite(const Bike* bike);
 // A whole argument that is a number within [lo, hi].
 bool ride_parse_number(const char* text, double lo, double hi, double* out);
 
+// The horizontal angle from the bike's heading to a point, positive to the
+// left (rad).
+float ride_angle_to(const Bike* bike, float x, float z);
+
+// The lap script's rider for realistic steering: the steering input and the
+// speed (ft/s) to ride at, toward gate g and then the gate after it (none
+// for the last); front is the front wheel's horizontal position (x, z).
+struct LeanRider {
+  int landed_tics;  // tics since the front wheel last touched down
+};
+void lean_rider_tic(const Bike* bike, LeanRider* rider, const RideGate& g, const RideGate* after, const float front[2],
+                    float* steering, float* speed);
+
 // Control scripts: what the rider does with bike i each tic.
 enum RideScript {
   SCRIPT_REST, SCRIPT_ROLL, SCRIPT_RANDOM, SCRIPT_THROTTLE, SCRIPT_BRAKE, SCRIPT_TURN_LEFT, SCRIPT_TURN_RIGHT,

@@ -25,6 +25,7 @@ static const float TURN_INPUT = 0.5f; // steering held by the turn scripts
 struct ScriptState {
   bool braking;        // brake script: past the top speed
   size_t passed;       // lap script: gates of the first lap passed
+  LeanRider rider;     // lap script without arcade physics
 };
 static ScriptState g_state[BIKE_SLOTS];
 static const RideCourse* g_course;
@@ -81,9 +82,7 @@ static void brake_tic(Bike* bike) {
   controls(bike, s->braking ? 0 : 1, 0, s->braking ? 1 : 0);
 }
 
-// The horizontal angle from the bike's heading to a point, positive to the
-// left.
-static float angle_to(const Bike* bike, float x, float z) {
+float ride_angle_to(const Bike* bike, float x, float z) {
   float p[3], r[9];
   bike_frame_position(bike, p);
   bike_frame_rotation(bike, r);
@@ -94,7 +93,8 @@ static float angle_to(const Bike* bike, float x, float z) {
 
 // Our simple rider: aims a little beyond the next gate of the first lap,
 // leans toward it (a positive steering input turns right) and picks a
-// speed from how far off its nose the gate is and how far away.
+// speed from how far off its nose the gate is and how far away. Without
+// arcade physics the lean rider steers instead.
 static void lap_tic(Bike* bike) {
   ScriptState* s = &g_state[bike->slot];
   if (!g_course || s->passed >= g_course->first_lap.size()) {
@@ -102,21 +102,27 @@ static void lap_tic(Bike* bike) {
     return;
   }
   const RideGate& g = g_course->gates[g_course->first_lap[s->passed]];
-  float front[3];
   const dReal* w = dBodyGetPosition(bike->bodies[BODY_FRONT_WHEEL]);
-  front[0] = (float)w[0], front[2] = (float)w[2];
-  if (ride_gate_passed(g, front[0], front[2])) {
+  float front[2] = {(float)w[0], (float)w[2]};
+  if (ride_gate_passed(g, front[0], front[1])) {
     s->passed++;
     return;
   }
-  float len = std::hypot(g.dx, g.dz);
-  float ax = g.x + (len > 0 ? 8 * g.dx / len : 0), az = g.z + (len > 0 ? 8 * g.dz / len : 0);
-  float err = angle_to(bike, ax, az);
-  float dist = std::hypot(ax - front[0], az - front[2]);
-  float steer = -2.0f * err;
-  steer = steer < -1 ? -1 : (steer > 1 ? 1 : steer);
-  float off = std::fabs(err) > 1.2f ? 1 : std::fabs(err) / 1.2f;
-  float target = 12 + 38 * (1 - off) * (dist > 60 ? 1 : 0.5f + dist / 120);
+  float steer, target;
+  if (bike->arcade) {
+    float len = std::hypot(g.dx, g.dz);
+    float ax = g.x + (len > 0 ? 8 * g.dx / len : 0), az = g.z + (len > 0 ? 8 * g.dz / len : 0);
+    float err = ride_angle_to(bike, ax, az);
+    float dist = std::hypot(ax - front[0], az - front[1]);
+    steer = -2.0f * err;
+    steer = steer < -1 ? -1 : (steer > 1 ? 1 : steer);
+    float off = std::fabs(err) > 1.2f ? 1 : std::fabs(err) / 1.2f;
+    target = 12 + 38 * (1 - off) * (dist > 60 ? 1 : 0.5f + dist / 120);
+  } else {
+    size_t next = s->passed + 1;
+    const RideGate* after = next < g_course->first_lap.size() ? &g_course->gates[g_course->first_lap[next]] : nullptr;
+    lean_rider_tic(bike, &s->rider, g, after, front, &steer, &target);
+  }
   float u = bike_speed(bike);
   float brake = u > target + 6 ? (u - target - 6) / 10 : 0;
   controls(bike, hold_speed(bike, target), steer, brake > 1 ? 1 : brake);
