@@ -83,6 +83,10 @@ inline bool mode_is_reading(const char* mode) {
   return r && !plus;
 }
 
+// A name that would lead out of the folder it is looked up in: absolute,
+// or with a ".." component ("/" or "\\" separated).
+bool vfs_name_escapes(const char* name);
+
 // Whether search folder 0 is the user's home folder (the machine has one).
 bool vfs_home_exists();
 void vfs_search_folders_free();

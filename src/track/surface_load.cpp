@@ -39,7 +39,7 @@ static void for_each_line(const std::string& text, const char* progress, F line)
   }
 }
 
-static bool read_surfaces(Stream* s, bool tileinfo, const char* progress) {
+static bool read_surfaces(Stream* s, bool tileinfo, const char* progress, const char* file_name) {
   std::string text;
   bool ok = read_all(s, &text);
   stream_close(s);
@@ -51,6 +51,11 @@ static bool read_surfaces(Stream* s, bool tileinfo, const char* progress) {
   });
   terrain.surface_count = b->count;
   mem_free(b);
+  // With no surface every tile would read past the table.
+  if (terrain.surface_count == 0) {
+    console_printf("No surfaces in '%.900s'", file_name);
+    return false;
+  }
   surface_transitions(terrain.surfaces, terrain.surface_count);
   return true;
 }
@@ -62,7 +67,7 @@ bool surface_table_read(const char* folder) {
   bool ok;
   if (s) {
     loading_show("Loading tileinfo", true);
-    ok = read_surfaces(s, true, "Loading tileinfo");
+    ok = read_surfaces(s, true, "Loading tileinfo", name);
     if (!ok) {
       console_message("Error reading tileinfo");
       return false;
@@ -75,7 +80,7 @@ bool surface_table_read(const char* folder) {
       console_printf("Can't open '%.950s'", name);
       return false;
     }
-    if (!read_surfaces(s, false, "Loading texturelist")) {
+    if (!read_surfaces(s, false, "Loading texturelist", name)) {
       console_message("Error reading texturelist");
       return false;
     }

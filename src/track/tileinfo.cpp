@@ -17,6 +17,11 @@ static const float SECONDS_PER_TIC = 1.0f / 128.0f;
 
 static void warn(const char* text) { console_printf("tileinfo warning: %s\n", text); }
 
+// Numbers a surface can have: beyond these the tyre and erosion forces
+// overflow (infinity and NaN never pass).
+constexpr float FRICTION_MAX = 10.0f, ROLL_RESIST_MAX = 1000.0f, ERODE_VALUE_MAX = 10000.0f;
+static bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
+
 void tileinfo_begin(TileinfoBuilder* b, SurfaceTile* table) {
   std::memset(b, 0, sizeof *b);
   surface_defaults(&b->current);
@@ -67,7 +72,7 @@ static bool erode_single(TileinfoBuilder* b, const char* key, const char* value)
   for (const ErodeKey& k : erode_keys) {
     if (std::strcmp(k.key, key) != 0) continue;
     float v;
-    if (std::sscanf(value, "%f", &v) == 1)
+    if (std::sscanf(value, "%f", &v) == 1 && within(v, -ERODE_VALUE_MAX, ERODE_VALUE_MAX))
       *(float*)((char*)&b->current.erode + k.offset) = v;
     else
       console_printf("tileinfo warning: bad %s\n", key);
@@ -78,7 +83,8 @@ static bool erode_single(TileinfoBuilder* b, const char* key, const char* value)
 
 static void read_friction(TileinfoBuilder* b, const char* value) {
   float c, s;
-  if (std::sscanf(value, "%f %f", &c, &s) != 2) return warn("bad friction parameters");
+  if (std::sscanf(value, "%f %f", &c, &s) != 2 || !within(c, -FRICTION_MAX, FRICTION_MAX) || std::isnan(s))
+    return warn("bad friction parameters");
   if (b->friction_count >= FRICTION_POINTS) return warn("too many friction points");
   if (!(c > 0)) c = 0;
   if (s > FRICTION_SPEED_MAX) s = FRICTION_SPEED_MAX;
@@ -89,7 +95,9 @@ static void read_friction(TileinfoBuilder* b, const char* value) {
 
 static void read_roll(TileinfoBuilder* b, const char* value) {
   float shallow, deep, s;
-  if (std::sscanf(value, "%f %f %f", &shallow, &deep, &s) != 3) return warn("bad roll_resist parameters");
+  if (std::sscanf(value, "%f %f %f", &shallow, &deep, &s) != 3 || !within(shallow, -ROLL_RESIST_MAX, ROLL_RESIST_MAX) ||
+      !within(deep, -ROLL_RESIST_MAX, ROLL_RESIST_MAX) || !within(s, -FRICTION_SPEED_MAX, FRICTION_SPEED_MAX))
+    return warn("bad roll_resist parameters");
   if (b->roll_count >= ROLL_POINTS) return warn("too many roll_resist points");
   if (!(shallow > 0)) shallow = 0;
   if (!(deep > 0)) deep = 0;
@@ -102,7 +110,9 @@ static void read_roll(TileinfoBuilder* b, const char* value) {
 
 static void read_limit(TileinfoBuilder* b, const char* value) {
   float d, f1, f2;
-  if (std::sscanf(value, "%f %f %f", &d, &f1, &f2) != 3) return warn("bad erode_limit");
+  if (std::sscanf(value, "%f %f %f", &d, &f1, &f2) != 3 || !within(d, -ERODE_VALUE_MAX, ERODE_VALUE_MAX) ||
+      !within(f1, -ERODE_VALUE_MAX, ERODE_VALUE_MAX) || !within(f2, -ERODE_VALUE_MAX, ERODE_VALUE_MAX))
+    return warn("bad erode_limit");
   if (b->limit_count >= ERODE_LIMITS) return warn("too many erode limits");
   ErodeParams* e = &b->current.erode;
   if (b->limit_count > 0 && !(d > e->limit_depth[b->limit_count - 1]))
@@ -330,6 +340,12 @@ bool texturelist_line(TileinfoBuilder* b, const char* line) {
   int used = 0;
   if (std::sscanf(p, "%f %f %f %n", &c, &shallow, &deep, &used) == 3 && used > 0) {
     p += used;
+    if (!within(c, 0, FRICTION_MAX) || !within(shallow, 0, ROLL_RESIST_MAX) || !within(deep, 0, ROLL_RESIST_MAX)) {
+      console_printf("texturelist warning: bad numbers '%.100s'\n", line);
+      c = 1.0f;
+      shallow = 5.0f;
+      deep = 15.0f;
+    }
   } else {
     c = 1.0f;
     shallow = 5.0f;

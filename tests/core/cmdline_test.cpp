@@ -50,6 +50,12 @@ TEST(CommandLine, MalformedArgumentsFailWithTheirMessageAndStatus1) {
       {{"--fake-loss", "%"}, "Bad arg for --fake-loss\n"},
       {{"--chase-center", "1,2"}, "Bad arg for --chase-center\n"},
       {{"--lock-fps"}, "Bad arg for --lock-fps\n"},  // value missing at the end
+      // Infinity and NaN have no meaning as an option's number.
+      {{"--erode", "nan"}, "Bad arg for --erode\n"},
+      {{"--erode=-inf"}, "Bad arg for --erode\n"},
+      {{"--lock-fps", "inf"}, "Bad arg for --lock-fps\n"},
+      {{"--lock-fps", "1e39"}, "Bad arg for --lock-fps\n"},  // beyond a float: infinite
+      {{"--detail", "NaN"}, "Bad arg for --detail\n"},
       {{"--\xc3\xa9t\xc3\xa9"}, "bad option '--\xc3\xa9t\xc3\xa9'\n"},
   };
   for (const ErrorCase& c : cases) {
@@ -78,6 +84,14 @@ TEST(CommandLine, ValuesAreClampedAsDocumented) {
   parse({"--roostfrequency", "5000", "--ground-texture-detail", "2"});
   EXPECT_EQ(render_params.roost_frequency, 1000);
   EXPECT_EQ(render_params.ground_texture_level, 2);
+  // The frame lock stays where the loop keeps answering; 0 or less: no lock.
+  const std::pair<const char*, double> locks[] = {
+      {"1e30", LOCK_FPS_MAX}, {"1e6", LOCK_FPS_MAX}, {"60", 60}, {"0.001", LOCK_FPS_MIN},
+      {"1e-30", LOCK_FPS_MIN}, {"0", 0}, {"-5", 0}};
+  for (const auto& [text, want] : locks) {
+    EXPECT_EQ(parse({"--lock-fps", text}).status, -1) << text;
+    EXPECT_DOUBLE_EQ(launch.lock_fps, want) << text;
+  }
   parse({"--chase-center=1.5,2,-3"});
   EXPECT_FLOAT_EQ(launch.chase_center[0], 1.5f);
   EXPECT_FLOAT_EQ(launch.chase_center[2], -3.0f);

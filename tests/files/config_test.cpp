@@ -226,6 +226,38 @@ TEST_F(ConfigTest, GarbageLinesCostOnlyThemselves) {
   EXPECT_EQ(std::string(settings.server_name.text), std::string(127, 'x'));
 }
 
+TEST_F(ConfigTest, LineEndsOfEveryKindAndZeroBytes) {
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"LF", "fov=90\nlaps=7\n"},
+      {"CRLF", "fov=90\r\nlaps=7\r\n"},
+      {"CR only", "fov=90\rlaps=7\r"},
+      {"mixed", "fov=90\r\rlaps=7"},
+      {"line starting with a zero byte", std::string("\0\nfov=90\nlaps=7\n", 17)},
+      {"zero byte ends a line", std::string("fov=90\0junk\nlaps=7\n", 20)},
+  };
+  for (const Case& c : cases) {
+    settings_defaults();
+    read_text(c.text);
+    EXPECT_EQ(settings.fov.value, 90) << c.what;
+    EXPECT_EQ(settings.laps.value, 7) << c.what;
+  }
+}
+
+TEST_F(ConfigTest, HugeFileIsNotReadAndSaysSo) {
+  // A config that never ends (a link to /dev/zero) stops at the cap.
+  fs::create_directories(home);
+  fs::create_symlink("/dev/zero", home / "config");
+  real_set(&settings.fov, 42);
+  testing::internal::CaptureStderr();
+  config_read();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("larger than"), std::string::npos);
+  EXPECT_EQ(settings.fov.value, 42);
+}
+
 TEST_F(ConfigTest, MissingFileKeepsDefaults) {
   real_set(&settings.fov, 42);
   config_read();
@@ -243,9 +275,10 @@ TEST_F(ConfigTest, FailedWriteKeepsThePreviousFile) {
   EXPECT_NE(read_whole(home / "config"), "fov=33\n");
 }
 
-TEST_F(ConfigTest, HomeThatTakesNoFileSendsItToTheSecondFolder) {
+TEST_F(ConfigTest, HomeThatTakesNoFileKeepsTheOldOneAndWritesNowhereElse) {
+  home_file("config", "fov=33\n");
   fs::create_directories(home / "config.tmp");  // nothing can be written there
-  EXPECT_TRUE(config_write());
-  EXPECT_FALSE(fs::exists(home / "config"));
-  EXPECT_NE(read_whole(second / "config").find("fov=110.000000\n"), std::string::npos);
+  EXPECT_FALSE(config_write());
+  EXPECT_EQ(read_whole(home / "config"), "fov=33\n");
+  EXPECT_FALSE(fs::exists(second / "config"));
 }

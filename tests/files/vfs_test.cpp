@@ -190,6 +190,36 @@ TEST_F(VfsTest, FileToStringStopsAt16MiB) {
   EXPECT_EQ(file_to_string("@nothing"), nullptr);
 }
 
+TEST_F(VfsTest, WritesStayInsideTheHomeFolder) {
+  // Written "@" names go to the home folder, never to the game data, and
+  // never above the home folder; reading refuses names leading out as well.
+  Stream* s = stream_open("@screenshots/a.ppm", "wb");
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(stream_close(s));
+  EXPECT_TRUE(fs::exists(home / "screenshots/a.ppm"));
+  second_file("secret", "s");
+  for (const char* name : {"@../escaped", "@tracks/../../escaped", "@/tmp/escaped", "@a\\..\\..\\escaped"}) {
+    EXPECT_EQ(stream_open(name, "wb"), nullptr) << name;
+    EXPECT_EQ(stream_open(name, "rb"), nullptr) << name;
+  }
+  EXPECT_EQ(stream_open("@../second/secret", "rb"), nullptr);
+  EXPECT_FALSE(fs::exists(root / "escaped"));
+}
+
+TEST_F(VfsTest, MemoryStreamsReadEveryVariant) {
+  std::string gz = gzip_bytes("hello");
+  for (auto [name, bytes] : {std::pair<const char*, std::string>{"m", "hello"}, {"m.gz", gz}}) {
+    Stream* s = stream_open_memory(bytes.data(), bytes.size(), name);
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_EQ(read_stream(s), "hello") << name;
+    stream_close(s);
+  }
+  Stream* empty = stream_open_memory("", 0, "empty");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(stream_read_char(empty), STREAM_EOF);
+  stream_close(empty);
+}
+
 TEST_F(VfsTest, IndexFreedAndRebuiltSeesNewFiles) {
   second_file("pack.saf", saf_bytes({{"x", "1"}}));
   vfs_build_file_index();

@@ -167,6 +167,45 @@ TEST(Texturelist, NumbersOrNameAlone) {
   EXPECT_STREQ(t.tiles[2].texture_file, "1 2 rock.png");  // two numbers are part of the name
 }
 
+TEST(Tileinfo, NumbersThePhysicsCantTakeAreRefused) {
+  // Each line is refused with its warning and the surface keeps its default.
+  struct Case {
+    const char* line;
+    const char* warning;
+  } cases[] = {
+      {"friction nan nan", "tileinfo warning: bad friction parameters"},
+      {"friction 1e30 0", "tileinfo warning: bad friction parameters"},
+      {"friction 1 nan", "tileinfo warning: bad friction parameters"},
+      {"roll_resist 4 1e9 80", "tileinfo warning: bad roll_resist parameters"},
+      {"roll_resist nan 1 1", "tileinfo warning: bad roll_resist parameters"},
+      {"roll_resist 1 1 inf", "tileinfo warning: bad roll_resist parameters"},
+      {"erode_radius inf", "tileinfo warning: bad erode_radius"},
+      {"erode_depth nan", "tileinfo warning: bad erode_depth"},
+      {"erode_limit 0 nan 1", "tileinfo warning: bad erode_limit"},
+  };
+  SurfaceTile defaults;
+  surface_defaults(&defaults);
+  for (const Case& k : cases) {
+    Table t;
+    auto msgs = parse(&t, {k.line, "addtile"});
+    ASSERT_EQ(msgs.size(), 1u) << k.line;
+    EXPECT_EQ(msgs[0], k.warning);
+    ASSERT_EQ(t.count, 1);
+    EXPECT_EQ(t.tiles[0].friction[0].coefficient, defaults.friction[0].coefficient) << k.line;
+    EXPECT_EQ(t.tiles[0].roll[0].deep, defaults.roll[0].deep) << k.line;
+    EXPECT_EQ(t.tiles[0].erode.radius, defaults.erode.radius) << k.line;
+    EXPECT_EQ(t.tiles[0].erode.depth, defaults.erode.depth) << k.line;
+  }
+  Table t;
+  auto msgs = parse(&t, {"nan nan nan dirt.png", "1 1e9 1 rock.png"}, true);
+  ASSERT_EQ(t.count, 2);
+  EXPECT_EQ(msgs.size(), 2u);
+  for (int i = 0; i < 2; i++) {
+    EXPECT_FLOAT_EQ(t.tiles[i].friction[0].coefficient, 1.0f);
+    EXPECT_FLOAT_EQ(t.tiles[i].roll[0].deep, 15.0f);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Curves
 // ---------------------------------------------------------------------------
