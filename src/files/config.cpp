@@ -2,6 +2,7 @@
 // the setting records and written back at shutdown. Unknown keys and values
 // that don't scan are skipped without a word, so a damaged file costs only
 // its damaged lines.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,14 +33,18 @@ struct ConfigKey {
   const char* key;
   KeyKind kind;
   void* record;
+  int low = INT_MIN, high = INT_MAX;  // accepted range of a KEY_INT
 };
+
+// A window side no display offers; the window falls back to its default.
+enum { WINDOW_SIDE_MAX = 16384 };
 
 Settings& S = settings;
 
 // In the order the file is written.
 const ConfigKey kKeys[] = {
-    {"xres", KEY_INT, &S.xres},
-    {"yres", KEY_INT, &S.yres},
+    {"xres", KEY_INT, &S.xres, 1, WINDOW_SIDE_MAX},
+    {"yres", KEY_INT, &S.yres, 1, WINDOW_SIDE_MAX},
     {"draw_fps", KEY_INT, &S.draw_fps},
     {"draw_time", KEY_INT, &S.draw_time},
     {"draw_ping", KEY_INT, &S.draw_ping},
@@ -103,10 +108,14 @@ int numbered_key(const char* key, const char* prefix, int limit) {
 
 void binding_read(ControlBinding* b, const char* value) {
   while (*value == ' ' || *value == '\t') value++;
-  binding_clear(b);
   float low, high;
   const char* close = std::strchr(value, ')');
-  if (value[0] == '(' && close && std::sscanf(value, "(%f,%f)", &low, &high) == 2) {
+  bool calibrated = value[0] == '(' && close && std::sscanf(value, "(%f,%f)", &low, &high) == 2;
+  // A calibration of infinities or NaN gives no usable axis: the binding
+  // stays as it was.
+  if (calibrated && !(std::isfinite(low) && std::isfinite(high))) return;
+  binding_clear(b);
+  if (calibrated) {
     b->low = low;
     b->high = high;
     std::snprintf(b->axis_name, sizeof b->axis_name, "%s", close + 1);
@@ -119,8 +128,10 @@ void binding_read(ControlBinding* b, const char* value) {
 bool apply_table_key(const ConfigKey& k, const char* value) {
   switch (k.kind) {
     case KEY_INT: {
-      int v;
-      if (std::sscanf(value, "%d", &v) == 1) *(int*)k.record = v;
+      // Out-of-range numbers keep the setting as it was, so only values
+      // the game can use are ever written back.
+      long long v;
+      if (std::sscanf(value, "%lld", &v) == 1 && v >= k.low && v <= k.high) *(int*)k.record = (int)v;
       return true;
     }
     case KEY_REAL: real_set_from_text((RealSetting*)k.record, value); return true;
@@ -231,9 +242,11 @@ namespace {
 
 void write_binding(Stream* s, const ControlBinding& b) {
   // The start-up opens the axis of a binding that names both; save the same.
+  // An unbound control is written too ("(k)" and nothing), or the next run
+  // would bring its default back.
   if (b.axis_name[0])
     stream_print(s, "%s=(%f,%f)%s\n", b.file_key, b.low, b.high, b.axis_name);
-  else if (b.key_name[0])
+  else
     stream_print(s, "%s=(k)%s\n", b.file_key, b.key_name);
 }
 

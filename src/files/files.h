@@ -214,4 +214,7 @@ void setup_write_block(Stream* s);
 // changes beyond the settings (texture lists, the ridden bike) is up to the
 // caller.
 bool setup_file_load(const char* name);
+// The "key=value" lines of a setup file from an open stream (what
+// setup_file_load applies).
+void setup_read_stream(Stream* s);
 bool setup_file_save(const char* name);

@@ -90,19 +90,10 @@ bool surface_table_read(const char* folder) {
   return true;
 }
 
-bool tilemap_read(const char* folder) {
-  char name[VFS_PATH_MAX];
-  std::snprintf(name, sizeof name, "@%s/tilemap", folder);
-  loading_show("Loading tilemap", true);
-  Stream* s = stream_open(name, "rb");
-  if (!s) {
-    console_printf("Can't open '%.950s'", name);
-    return false;
-  }
+bool tilemap_read_stream(Stream* s) {
   size_t size = (size_t)terrain.tiles * terrain.tiles;
   size_t got = stream_read_block(s, terrain.tilemap, size);
   bool extra = stream_read_char(s) != STREAM_EOF;
-  stream_close(s);
   if (got != size || extra) {
     // A map of another size belongs to another grid: refuse it rather than
     // paint surfaces in the wrong places.
@@ -112,8 +103,22 @@ bool tilemap_read(const char* folder) {
   uint8_t last = (uint8_t)(terrain.surface_count - 1);
   for (size_t i = 0; i < size; i++)
     if (terrain.tilemap[i] >= terrain.surface_count) terrain.tilemap[i] = last;
-  loading_done("Loading tilemap");
   return true;
+}
+
+bool tilemap_read(const char* folder) {
+  char name[VFS_PATH_MAX];
+  std::snprintf(name, sizeof name, "@%s/tilemap", folder);
+  loading_show("Loading tilemap", true);
+  Stream* s = stream_open(name, "rb");
+  if (!s) {
+    console_printf("Can't open '%.950s'", name);
+    return false;
+  }
+  bool ok = tilemap_read_stream(s);
+  stream_close(s);
+  if (ok) loading_done("Loading tilemap");
+  return ok;
 }
 
 bool tilemap_write(const char* prefix) {

@@ -65,6 +65,9 @@ const char* terrain_read_header(Stream* s, HeightHeader* h);
 struct Stream;
 bool surface_table_read(const char* folder);
 bool tilemap_read(const char* folder);
+// The tile map of the allocated terrain from an open stream: exactly
+// tiles x tiles bytes; indices past the surface table become its last one.
+bool tilemap_read_stream(Stream* s);
 bool tilemap_write(const char* prefix);  // prefix + "/tilemap"
 
 // Terrain images: 16-bit grey PNG (read and write) and binary PNM.

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/launch.h"
+#include "core/startup.h"
+#include "track/track.h"
 #include "files/settings.h"
 
 namespace {
@@ -181,3 +183,15 @@ TEST(RenderParams, ModelDetailGivesLodScaleAndBias) {
 }
 
 }  // namespace
+
+TEST(TrackChoice, UnknownNameSaysWhichTrackIsUsedInstead) {
+  const char* names[] = {"tracks/alpha/terrain.hf", "tracks/rabbithill/terrain.hf", nullptr};
+  ASSERT_TRUE(track_list_build(names));
+  testing::internal::CaptureStderr();
+  startup_select_track("rabbithill");  // found: nothing to say
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::CaptureStderr();
+  startup_select_track("rabbithil");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Track 'rabbithil' not found; using 'tracks/rabbithill'\n");
+  track_list_free();
+}

@@ -104,7 +104,7 @@ TEST_F(ConfigTest, WrittenValuesReadBackTheSame) {
   s.bindings[BIND_LEFT].low = -0.25;
   s.bindings[BIND_LEFT].high = 0.75;
   std::string first = written();
-  EXPECT_EQ(first.find("clutch_key"), std::string::npos);  // neither key nor axis: not written
+  EXPECT_NE(first.find("\nclutch_key=(k)\n"), std::string::npos);  // unbound, and written so
 
   settings_defaults();
   config_read();
@@ -128,10 +128,10 @@ TEST_F(ConfigTest, WrittenValuesReadBackTheSame) {
   EXPECT_STREQ(s.bindings[BIND_LEFT].key_name, "");
   EXPECT_EQ(s.bindings[BIND_LEFT].low, -0.25);
   EXPECT_EQ(s.bindings[BIND_LEFT].high, 0.75);
-  // The clutch had no binding in the file, so it keeps its default key.
-  EXPECT_STREQ(s.bindings[BIND_CLUTCH].key_name, "z");
+  // The unbound clutch stays unbound rather than getting its default back.
+  EXPECT_STREQ(s.bindings[BIND_CLUTCH].key_name, "");
+  EXPECT_STREQ(s.bindings[BIND_CLUTCH].axis_name, "");
   // And the same file again, byte for byte (reals to six decimals).
-  binding_clear(&s.bindings[BIND_CLUTCH]);
   EXPECT_EQ(written(), first);
 }
 
@@ -156,6 +156,15 @@ TEST_F(ConfigTest, BadValuesAreClampedOrIgnored) {
       {"xres=abc", "xres", "640"},
       {"xres=1024\r", "xres", "1024"},
       {"xres=800 wide", "xres", "800"},
+      // Numbers no window can have keep the setting, and are never written back.
+      {"xres=-1", "xres", "640"},
+      {"yres=0", "yres", "480"},
+      {"xres=20000", "xres", "640"},
+      {"xres=99999999999", "xres", "640"},
+      // An unbound control stays unbound; a calibration of NaN is ignored.
+      {"throttle_key=", "throttle_key", "(k)"},
+      {"throttle_key=(nan,1)joy0 throttle", "throttle_key", "(k)x"},
+      {"throttle_key=(0,inf)joy0 throttle", "throttle_key", "(k)x"},
       {"video_mode=1920x1080", "video_mode", "Default Fullscreen"},
       {"slot40=Human", "slot39", "Empty"},
       {"slot05=Robot", "slot05", "Robot"},
