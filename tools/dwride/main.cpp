@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bike/bike.h"
+#include "core/core.h"
 #include "files/files.h"
 #include "files/settings.h"
 #include "ride.h"
@@ -173,6 +174,14 @@ static bool ride(const RideArgs& a) {
   return finite;
 }
 
+// What the load said (the real cause of a failure), oldest line first.
+static void print_console() {
+  for (int age = CONSOLE_LINES - 1; age >= 0; age--) {
+    const char* line = console_line(age);
+    if (line[0]) std::fprintf(stderr, "dwride: %s%s", line, line[std::strlen(line) - 1] == '\n' ? "" : "\n");
+  }
+}
+
 int main(int argc, char** argv) {
   RideArgs args;
   if (!parse_args(argc, argv, &args)) {
@@ -180,10 +189,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   find_data(argv[0]);
+  // Tracks may live inside the data set's archives: index them first.
+  vfs_build_file_index();
   std::string folder = std::string("tracks/") + args.track;
+  console_clear();
   if (!track_select_and_load(folder.c_str(), false)) {
-    std::fprintf(stderr, "dwride: can't load the track '%s' (looked for @%s/terrain.hf)\n", args.track,
-                 folder.c_str());
+    std::fprintf(stderr, "dwride: can't load the track '%s'\n", args.track);
+    print_console();
     return 1;
   }
   if (!physics_world_create() || !place_bikes(args, folder.c_str())) {
