@@ -1,11 +1,15 @@
-// Command-line parsing: option matching, values, messages and exit status.
+// Command-line parsing: option matching, values, messages and exit status;
+// the start-up steps that read what it gives and the stock shapes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/launch.h"
 #include "core/startup.h"
+#include "files/files.h"
 #include "track/track.h"
 #include "files/settings.h"
 
@@ -194,4 +198,20 @@ TEST(TrackChoice, UnknownNameSaysWhichTrackIsUsedInstead) {
   startup_select_track("rabbithil");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Track 'rabbithil' not found; using 'tracks/rabbithill'\n");
   track_list_free();
+}
+
+TEST(StockShapes, ADeviceInPlaceOfAShapeIsNotReadForever) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::path(DW_BINARY_DIR) / ("core_test_tmp_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "xdg/Dirtwave");
+  fs::create_directories(root / "data");
+  fs::create_symlink("/dev/zero", root / "xdg/Dirtwave/generic_frame.shp");
+  setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
+  setenv("DW_HOME", (root / "data").c_str(), 1);
+  vfs_shutdown();
+  startup_stock_shapes();  // returns: the read stops at the cap
+  EXPECT_FALSE(stock_shapes);
+  vfs_shutdown();
+  fs::remove_all(root);
 }

@@ -148,6 +148,14 @@ TEST_F(GameProcess, NoGameDataIsAFailure) {
   EXPECT_NE(r.errors.find("Can't find game data"), std::string::npos) << r.errors;
 }
 
+TEST_F(GameProcess, AudioRecordingThatCannotBeCreatedIsSaid) {
+  std::string path = dir_ + "/no/such/folder/audio.raw";
+  GameRun r = run({"--width", "320", "--height", "240", "--record-audio", path}, "GL_EXTENSIONS: ", SIGTERM, 60);
+  if (r.errors.find("No tracks found") != std::string::npos) GTEST_SKIP() << "the game data has no track yet";
+  EXPECT_NE(r.errors.find("Can't create '" + path + "': no audio is recorded"), std::string::npos) << r.errors;
+  EXPECT_NE(r.log.find("Can't create '" + path + "'"), std::string::npos) << r.log;
+}
+
 TEST_F(GameProcess, QuitRequestEndsTheLoopAndShutdownRunsInOrder) {
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
