@@ -3,6 +3,7 @@
 // Every problem in a line is a warning and the line is otherwise ignored, so
 // that a track with one odd line still loads.
 #include <cmath>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,20 @@
 
 static const float SECONDS_PER_TIC = 1.0f / 128.0f;
 
-static void warn(const char* text) { console_printf("tileinfo warning: %s\n", text); }
+// The line being read, for warnings (1 for the first line of the file).
+static int g_line;
+
+static void warnf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void warnf(const char* format, ...) {
+  char text[1100];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  console_printf("tileinfo warning: line %d: %s\n", g_line, text);
+}
+
+static void warn(const char* text) { warnf("%s", text); }
 
 // Numbers a surface can have: beyond these the tyre and erosion forces
 // overflow (infinity and NaN never pass).
@@ -75,7 +89,7 @@ static bool erode_single(TileinfoBuilder* b, const char* key, const char* value)
     if (std::sscanf(value, "%f", &v) == 1 && within(v, -ERODE_VALUE_MAX, ERODE_VALUE_MAX))
       *(float*)((char*)&b->current.erode + k.offset) = v;
     else
-      console_printf("tileinfo warning: bad %s\n", key);
+      warnf("bad %s", key);
     return true;
   }
   return false;
@@ -158,7 +172,7 @@ static float roost_number(const char* key, const char* text, bool warns) {
   char* end;
   double v = std::strtod(text, &end);
   if (end == text || !std::isfinite(v)) {
-    if (warns) console_printf("tileinfo warning: bad %s\n", key);
+    if (warns) warnf("bad %s", key);
     return 0;
   }
   return (float)v;
@@ -196,7 +210,7 @@ static void roost_token(RoostType* r, const char* token) {
   const char* eq = std::strchr(token, '=');
   size_t klen = eq ? (size_t)(eq - token) : std::strlen(token);
   if (!eq || klen >= sizeof key) {
-    console_printf("tileinfo warning: unknown roost parameter '%.40s'\n", token);
+    warnf("unknown roost parameter '%.40s'", token);
     return;
   }
   std::memcpy(key, token, klen);
@@ -223,7 +237,7 @@ static void roost_token(RoostType* r, const char* token) {
       return;
     }
   }
-  console_printf("tileinfo warning: unknown roost parameter '%.40s'\n", token);
+  warnf("unknown roost parameter '%.40s'", token);
 }
 
 static void read_roost(TileinfoBuilder* b, const char* value) {
@@ -291,6 +305,7 @@ static void set_texture(TileinfoBuilder* b, const char* value) {
 }
 
 bool tileinfo_line(TileinfoBuilder* b, const char* line) {
+  g_line = ++b->line;
   if (b->count >= SURFACE_MAX) return false;
   const char* p = line;
   while (*p && std::strchr(" \t\r\n", *p)) p++;
@@ -325,13 +340,14 @@ bool tileinfo_line(TileinfoBuilder* b, const char* line) {
   } else if (std::strcmp(key, "erode_limit") == 0) {
     read_limit(b, value);
   } else if (!erode_single(b, key, value)) {
-    console_printf("tileinfo warning: Unknown identifier '%.950s'\n", key);
+    warnf("Unknown identifier '%.950s'", key);
   }
   return true;
 }
 
 // Old tracks: "friction shallow deep texture" or a texture name alone.
 bool texturelist_line(TileinfoBuilder* b, const char* line) {
+  g_line = ++b->line;
   if (b->count >= SURFACE_MAX) return false;
   const char* p = line;
   while (*p && std::strchr(" \t\r\n\f\v", *p)) p++;
@@ -341,7 +357,7 @@ bool texturelist_line(TileinfoBuilder* b, const char* line) {
   if (std::sscanf(p, "%f %f %f %n", &c, &shallow, &deep, &used) == 3 && used > 0) {
     p += used;
     if (!within(c, 0, FRICTION_MAX) || !within(shallow, 0, ROLL_RESIST_MAX) || !within(deep, 0, ROLL_RESIST_MAX)) {
-      console_printf("texturelist warning: bad numbers '%.100s'\n", line);
+      console_printf("texturelist warning: line %d: bad numbers '%.100s'\n", g_line, line);
       c = 1.0f;
       shallow = 5.0f;
       deep = 15.0f;
