@@ -19,5 +19,14 @@ run_suite() {
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DDW_SANITIZE=ON -DDW_BENCH=OFF
+# The sanitizer build is made with clang when it is there: its objects then
+# also serve the libFuzzer targets, which run a few seconds each on their
+# corpora so that a reader that regresses fails here (tools/fuzz.sh runs
+# them for longer).
+if command -v clang++ >/dev/null; then
+  CC=clang CXX=clang++ run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DDW_SANITIZE=ON -DDW_BENCH=OFF
+  tools/fuzz.sh 5
+else
+  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DDW_SANITIZE=ON -DDW_BENCH=OFF
+fi
 echo "All tests passed (normal and sanitizer builds)."

@@ -5,7 +5,7 @@
 
 DW_PACKAGES="build-essential cmake pkg-config libode-dev duktape-dev libsdl2-dev libpng-dev zlib1g-dev
   libgl1-mesa-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri nettle-dev libgtest-dev libgmock-dev
-  libbenchmark-dev xvfb xauth"
+  libbenchmark-dev xvfb xauth clang libclang-rt-14-dev"
 
 dw_install() {
   local missing=""

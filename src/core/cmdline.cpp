@@ -74,7 +74,8 @@ const LaunchOption kOptions[] = {
     {"--max-detail-distance", V_REAL, true, [](const OptionValue& v) { launch.max_detail_distance = v.r; }},
     {"--lod-scale", V_REAL, true, [](const OptionValue& v) { render_params.model_lod_scale = clampd(v.r, 0.000001, 1000000); }},
     {"--lod-bias", V_REAL, true, [](const OptionValue& v) { render_params.model_lod_bias = v.r; }},
-    {"--lock-fps", V_REAL, true, [](const OptionValue& v) { launch.lock_fps = v.r; }},
+    {"--lock-fps", V_REAL, true,
+     [](const OptionValue& v) { launch.lock_fps = v.r <= 0 ? 0 : clampd(v.r, LOCK_FPS_MIN, LOCK_FPS_MAX); }},
     {"--fake-lag", V_REAL, true, [](const OptionValue& v) { launch.fake_lag = clampd(v.r * 0.001, 0, 1); }},
     {"--fake-loss", V_INT, true, [](const OptionValue& v) { launch.fake_loss = clampi(v.i, 0, 100); }},
     {"--record-audio", V_TEXT, false,
@@ -122,8 +123,10 @@ bool convert_value(const LaunchOption& o, OptionValue* v) {
     case V_INT:
       return std::sscanf(v->text, "%d", &v->i) == 1;
     case V_REAL: {
+      // No option means anything by infinity or NaN, and clamping them or
+      // turning them into integers gives nonsense.
       float f;
-      if (std::sscanf(v->text, "%f", &f) != 1) return false;
+      if (std::sscanf(v->text, "%f", &f) != 1 || !std::isfinite(f)) return false;
       v->r = f;
       return true;
     }

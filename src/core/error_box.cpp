@@ -1,5 +1,5 @@
-// The error box: the platform's message box when a display can show one,
-// standard error otherwise.
+// The error box: a line on standard error, and the platform's message box
+// when a display can show one.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +16,9 @@ void error_box(const char* title, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  if (g_show_box && g_show_box(title, text)) return;
+  // Standard error always has it: a box may be shown where nobody looks
+  // (a remote display) or be closed unread.
   size_t n = std::strlen(text);
   std::fprintf(stderr, "%s: %s%s", title, text, (n == 0 || text[n - 1] != '\n') ? "\n" : "");
+  if (g_show_box) g_show_box(title, text);
 }

@@ -4,6 +4,10 @@
 
 enum { LAUNCH_PATH_MAX = 1024 };
 
+// A frame lock slower than one frame a second stops the game answering for
+// seconds; one faster than 1000 runs many frames per tic.
+constexpr double LOCK_FPS_MIN = 1, LOCK_FPS_MAX = 1000;
+
 struct Launch {
   bool fugly;              // flat shading, reduced scene
   bool nosound;            // no audio device
@@ -15,7 +19,7 @@ struct Launch {
   bool warp;               // 100 tics per frame, restart finished races
   int erode_scale;         // deformation strength x 1024 (1024 = normal)
   double max_detail_distance;
-  double lock_fps;         // frames per second; <= 0 means no lock
+  double lock_fps;         // frames per second, LOCK_FPS_MIN..LOCK_FPS_MAX; 0 means no lock
   double fake_lag;         // simulated network delay (s), 0..1
   int fake_loss;           // simulated packet loss (percent), 0..100
   bool record_audio;       // readback audio written to record_audio_path

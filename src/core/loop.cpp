@@ -327,7 +327,11 @@ bool loop_frame() {
   game.game_clock += step;
   console_set_clock(game.game_clock);
   frame_cursor();
+  long long tics_before = game.tics_run;
   while (game.tic_time < game.target_time) loop_tic();
+  // A frame shorter than a tic runs none; its input (the window's close
+  // among it) is still read, so the game answers whatever the frame lock.
+  if (game.tics_run == tics_before) take_events(game.frame_time);
   warp_restart();
   if (track_loaded() && HOOK(terrain_frame)) {
     int mask = game.view == VIEW_EDITOR ? 0 : (1 << (int)settings.reshade_delay.value) - 1;

@@ -46,6 +46,9 @@ static void startup_video_modes() {
   else if (launch.nommx) log_printf("Ignoring MMX\n");
 }
 
+// The window size of a fresh configuration (pixels).
+enum { DEFAULT_WINDOW_WIDTH = 640, DEFAULT_WINDOW_HEIGHT = 480 };
+
 static bool startup_window() {
   bool windowed = !std::strcmp(choice_name(&settings.video_mode), "Windowed");
   int w = settings.xres, h = settings.yres, bits = launch.colour_bits;
@@ -59,6 +62,15 @@ static bool startup_window() {
     bits |= WINDOW_FULLSCREEN_FLAG;
   }
   g_window = window_create("Dirtwave", w, h, bits, 0, launch.depth_bits, 0, 0);
+  if (!g_window && windowed && (w != DEFAULT_WINDOW_WIDTH || h != DEFAULT_WINDOW_HEIGHT)) {
+    // A size the display can't take (an edited config) must not keep the
+    // game from starting: the default size is tried, and kept.
+    std::fprintf(stderr, "Can't open a %dx%d window; using %dx%d\n", w, h, DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT);
+    log_printf("Can't open a %dx%d window; using %dx%d\n", w, h, DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT);
+    settings.xres = DEFAULT_WINDOW_WIDTH;
+    settings.yres = DEFAULT_WINDOW_HEIGHT;
+    g_window = window_create("Dirtwave", settings.xres, settings.yres, bits, 0, launch.depth_bits, 0, 0);
+  }
   if (!g_window) return false;
   mem_set_fatal_cleanup(audio_close, close_window_for_fatal);
   // A blank frame at once, so the window never shows garbage while loading.
@@ -100,6 +112,10 @@ static void startup_demo_list(const char* const* files) {
 static void startup_audio() {
   if (launch.record_audio) {
     g_record_audio_file = std::fopen(launch.record_audio_path, "wb");
+    if (!g_record_audio_file) {
+      std::fprintf(stderr, "Can't create '%s': no audio is recorded\n", launch.record_audio_path);
+      log_printf("Can't create '%s': no audio is recorded\n", launch.record_audio_path);
+    }
     audio_open_readback(88320, 690);
   } else if (!launch.nosound) {
     audio_open(g_window);
@@ -203,7 +219,7 @@ static int startup_settings(int argc, char** argv) {
   console_clear();
   if (!vfs_find_game_data()) {
     error_box("Problem starting Dirtwave", "Can't find game data\n");
-    return 0;
+    return 1;
   }
   log_printf("Dirtwave version %s\n", kVersion);
   settings_defaults();

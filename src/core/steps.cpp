@@ -10,6 +10,7 @@
 #include "race/race.h"
 #include "track/track.h"
 
+#include <cstdio>
 #include <cstring>
 
 // The track the next race is held on: an index into the track list.
@@ -51,6 +52,12 @@ void startup_select_track(const char* name) {
     const char* slash = std::strrchr(track.list[i].folder, '/');
     text_set(&settings.track, slash ? slash + 1 : track.list[i].folder);
     return;
+  }
+  // A typo must not pass for a choice: say what is ridden instead.
+  if (name[0] && g_selected_track < track.count) {
+    const char* used = track.list[g_selected_track].folder;
+    std::fprintf(stderr, "Track '%s' not found; using '%s'\n", name, used);
+    console_printf("Track '%.400s' not found; using '%.400s'", name, used);
   }
 }
 

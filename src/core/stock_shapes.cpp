@@ -7,8 +7,11 @@
 
 #include "core/startup.h"
 #include "files/files.h"
+#include "platform/platform.h"
 
 bool stock_shapes = false;
+
+enum { STOCK_SHAPE_MAX = 1024 * 1024 };  // bytes read of one stock shape at most
 
 static const char* const kStockShapes[] = {
     "@generic_frame.shp", "@generic_fork_upper.shp", "@generic_fork_lower.shp", "@generic_swingarm.shp",
@@ -28,8 +31,17 @@ void stock_shapes_digest(char hex[41]) {
     Stream* s = stream_open(name, "rb");
     if (!s) continue;  // a missing file contributes nothing
     unsigned char block[1024];
-    size_t n;
-    while ((n = stream_read_block(s, block, sizeof block)) > 0) ripemd160_update(&ctx, n, block);
+    size_t n, total = 0;
+    while ((n = stream_read_block(s, block, sizeof block)) > 0) {
+      ripemd160_update(&ctx, n, block);
+      // A shape is a few hundred bytes; a device or a runaway file must not
+      // hold up the start-up (its digest then matches no accepted set).
+      total += n;
+      if (total > STOCK_SHAPE_MAX) {
+        log_printf("Stock shape %s is larger than %d bytes; not read to the end\n", name, STOCK_SHAPE_MAX);
+        break;
+      }
+    }
     stream_close(s);
   }
   unsigned char digest[RIPEMD160_DIGEST_SIZE];

@@ -13,7 +13,7 @@
 
 namespace {
 
-enum { SAF_LINE_MAX = 1024, COPY_BLOCK = 65536 };
+enum { SAF_LINE_MAX = 1024, COPY_BLOCK = 65536, SAF_HEADER_MAX = 16 * 1024 * 1024 };
 
 struct HeaderLine {
   long long size;      // bytes
@@ -30,39 +30,40 @@ std::string collapse_slashes(const char* text, size_t length) {
   return name;
 }
 
-// One member line: a decimal size, one separator byte, the name. False when
-// it does not begin with a number.
+// One member line (without its newline): a decimal size, one separator
+// byte, the name. False when it does not begin with a number.
 bool parse_member_line(const char* line, size_t length, HeaderLine* out) {
-  if (line[0] < '0' || line[0] > '9') return false;
+  if (length == 0 || line[0] < '0' || line[0] > '9') return false;
   char* end;
   out->size = std::strtoll(line, &end, 10);
   size_t used = (size_t)(end - line);
   // The separator; a line that stops right after the number names nothing.
-  if (used < length - 1) used++;
-  out->name = collapse_slashes(line + used, length - 1 - used);
+  if (used < length) used++;
+  out->name = collapse_slashes(line + used, length - used);
   return true;
 }
 
-// Reads header lines up to the "-" line. Returns the header's length in
-// bytes, or -1 when it is damaged (a line without its newline, too long, or
-// not beginning with a number).
-long long read_header_lines(FILE* f, std::vector<HeaderLine>* members, const char* path) {
-  char line[SAF_LINE_MAX];
-  long long header_length = 0;
+// Header lines up to the "-" line. Returns the header's length in bytes, or
+// -1 when it is damaged (a line without its newline, too long, holding a
+// zero byte, or not beginning with a number).
+long long parse_header_lines(const char* data, size_t size, std::vector<HeaderLine>* members, const char* path) {
+  size_t at = 0;
   for (;;) {
-    if (!std::fgets(line, sizeof line, f)) {
+    const char* newline = (const char*)std::memchr(data + at, '\n', size - at);
+    size_t length = newline ? (size_t)(newline - (data + at)) : size - at;
+    if (length + 1 >= SAF_LINE_MAX) {
+      log_printf("Archive %s has an over-long header line; ignored\n", path);
+      return -1;
+    }
+    if (!newline) {
       log_printf("Archive %s ends before its header does; ignored\n", path);
       return -1;
     }
-    size_t length = std::strlen(line);
-    header_length += (long long)length;
-    if (line[length - 1] != '\n') {
-      log_printf("Archive %s has an over-long or unfinished header line; ignored\n", path);
-      return -1;
-    }
-    if (!std::strcmp(line, "-\n")) return header_length;
+    const char* line = data + at;
+    at += length + 1;
+    if (length == 1 && line[0] == '-') return (long long)at;
     HeaderLine member;
-    if (!parse_member_line(line, length, &member)) {
+    if (std::memchr(line, 0, length) || !parse_member_line(line, length, &member)) {
       log_printf("Archive %s has a header line without a size; ignored\n", path);
       return -1;
     }
@@ -75,16 +76,43 @@ long long file_size(FILE* f) {
   return fstat(fileno(f), &st) == 0 ? (long long)st.st_size : -1;
 }
 
+// The header's bytes (up to the "-" line, or as far as a header may go).
+std::string read_header_bytes(FILE* f) {
+  std::string data;
+  char block[4096];
+  size_t n;
+  while (data.size() < SAF_HEADER_MAX && (n = std::fread(block, 1, sizeof block, f)) > 0) {
+    data.append(block, n);
+    if (data.compare(0, 2, "-\n") == 0 || data.find("\n-\n") != std::string::npos) break;
+  }
+  return data;
+}
+
+// Where the last member ends, or -1 past total (a cut-off file, whose
+// complete members are still kept).
+long long members_end(const std::vector<HeaderLine>& lines, long long offset, long long total) {
+  for (const HeaderLine& line : lines) {
+    if (line.size > total || offset > total - line.size) return -1;
+    offset += line.size;
+  }
+  return offset;
+}
+
 }  // namespace
 
-int saf_read_header(const char* path, void (*member)(const SafMember* m, void* context), void* context) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return -1;
+int saf_parse_header(const char* data, size_t size, long long total, const char* path,
+                     void (*member)(const SafMember* m, void* context), void* context) {
   std::vector<HeaderLine> lines;
-  long long offset = read_header_lines(f, &lines, path);
-  long long total = file_size(f);
-  std::fclose(f);
+  long long offset = parse_header_lines(data, size, &lines, path);
   if (offset < 0) return -1;
+  // Bytes after the last member mean a size in the header is wrong, and
+  // every member after it would be read from the wrong place.
+  long long end = total >= 0 ? members_end(lines, offset, total) : -1;
+  if (end >= 0 && end < total) {
+    log_printf("Archive %s is damaged: its member sizes leave %lld bytes unaccounted for; ignored\n", path,
+               total - end);
+    return -1;
+  }
   int count = 0;
   SafMember m;
   for (const HeaderLine& line : lines) {
@@ -94,16 +122,31 @@ int saf_read_header(const char* path, void (*member)(const SafMember* m, void* c
     // hand its readers half a file; leave it out.
     bool complete = total < 0 || (line.size <= total && offset <= total - line.size);
     if (!complete) {
-      log_printf("Archive %s: member %s runs past the end of the file; left out\n", path, line.name.c_str());
+      log_printf("Archive %s is damaged: member %s runs past the end of the file; left out\n", path,
+                 line.name.c_str());
       break;
     }
     offset += line.size;
     if (line.name.empty() || line.name.size() >= sizeof m.name) continue;
+    if (vfs_name_escapes(line.name.c_str())) {
+      log_printf("Archive %s: member name %s leads outside the game's folders; left out\n", path,
+                 line.name.c_str());
+      continue;
+    }
     std::memcpy(m.name, line.name.c_str(), line.name.size() + 1);
     member(&m, context);
     count++;
   }
   return count;
+}
+
+int saf_read_header(const char* path, void (*member)(const SafMember* m, void* context), void* context) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return -1;
+  std::string header = read_header_bytes(f);
+  long long total = file_size(f);
+  std::fclose(f);
+  return saf_parse_header(header.data(), header.size(), total, path, member, context);
 }
 
 // ---------------------------------------------------------------------------

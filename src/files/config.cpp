@@ -2,18 +2,20 @@
 // the setting records and written back at shutdown. Unknown keys and values
 // that don't scan are skipped without a word, so a damaged file costs only
 // its damaged lines.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "core/core.h"
 #include "files/settings.h"
 #include "files/vfs_local.h"
 #include "platform/platform.h"
 
 namespace {
 
-enum { CONFIG_LINE_MAX = 1024, HISTORY_READ_MAX = 126 };
+enum { CONFIG_LINE_MAX = 1024, HISTORY_READ_MAX = 126, CONFIG_FILE_MAX = 1024 * 1024 };
 
 enum KeyKind {
   KEY_INT,        // int, "%d"
@@ -31,14 +33,18 @@ struct ConfigKey {
   const char* key;
   KeyKind kind;
   void* record;
+  int low = INT_MIN, high = INT_MAX;  // accepted range of a KEY_INT
 };
+
+// A window side no display offers; the window falls back to its default.
+enum { WINDOW_SIDE_MAX = 16384 };
 
 Settings& S = settings;
 
 // In the order the file is written.
 const ConfigKey kKeys[] = {
-    {"xres", KEY_INT, &S.xres},
-    {"yres", KEY_INT, &S.yres},
+    {"xres", KEY_INT, &S.xres, 1, WINDOW_SIDE_MAX},
+    {"yres", KEY_INT, &S.yres, 1, WINDOW_SIDE_MAX},
     {"draw_fps", KEY_INT, &S.draw_fps},
     {"draw_time", KEY_INT, &S.draw_time},
     {"draw_ping", KEY_INT, &S.draw_ping},
@@ -102,10 +108,14 @@ int numbered_key(const char* key, const char* prefix, int limit) {
 
 void binding_read(ControlBinding* b, const char* value) {
   while (*value == ' ' || *value == '\t') value++;
-  binding_clear(b);
   float low, high;
   const char* close = std::strchr(value, ')');
-  if (value[0] == '(' && close && std::sscanf(value, "(%f,%f)", &low, &high) == 2) {
+  bool calibrated = value[0] == '(' && close && std::sscanf(value, "(%f,%f)", &low, &high) == 2;
+  // A calibration of infinities or NaN gives no usable axis: the binding
+  // stays as it was.
+  if (calibrated && !(std::isfinite(low) && std::isfinite(high))) return;
+  binding_clear(b);
+  if (calibrated) {
     b->low = low;
     b->high = high;
     std::snprintf(b->axis_name, sizeof b->axis_name, "%s", close + 1);
@@ -118,8 +128,10 @@ void binding_read(ControlBinding* b, const char* value) {
 bool apply_table_key(const ConfigKey& k, const char* value) {
   switch (k.kind) {
     case KEY_INT: {
-      int v;
-      if (std::sscanf(value, "%d", &v) == 1) *(int*)k.record = v;
+      // Out-of-range numbers keep the setting as it was, so only values
+      // the game can use are ever written back.
+      long long v;
+      if (std::sscanf(value, "%lld", &v) == 1 && v >= k.low && v <= k.high) *(int*)k.record = (int)v;
       return true;
     }
     case KEY_REAL: real_set_from_text((RealSetting*)k.record, value); return true;
@@ -165,23 +177,23 @@ bool apply_special_key(const char* key, const char* value) {
   return false;
 }
 
-// Skips the rest of a line longer than the buffer: its tail is not a line
-// of its own.
-void skip_rest_of_line(Stream* s) {
-  int c;
-  while ((c = stream_read_char(s)) != STREAM_EOF && c != '\n') {}
-}
-
-// Splits "key=value\r\n" in place; false for a line without "=".
+// Splits "key=value" in place; false for a line without "=".
 bool split_line(char* line, const char** key, const char** value) {
   char* equals = std::strchr(line, '=');
   if (!equals) return false;
   *equals = 0;
-  size_t n = std::strlen(equals + 1);
-  while (n > 0 && (equals[n] == '\r' || equals[n] == '\n')) equals[n--] = 0;
   *key = line;
   *value = equals + 1;
   return true;
+}
+
+// Length of the line at data (up to its end, not counting it) and the
+// length of its end: LF, CRLF or a lone CR (files saved on old Macs).
+size_t line_length(const char* data, size_t size, size_t* end_length) {
+  size_t n = 0;
+  while (n < size && data[n] != '\n' && data[n] != '\r') n++;
+  *end_length = n == size ? 0 : (data[n] == '\r' && n + 1 < size && data[n + 1] == '\n') ? 2 : 1;
+  return n;
 }
 
 }  // namespace
@@ -193,17 +205,33 @@ bool config_apply_pair(const char* key, const char* value) {
   return apply_special_key(key, value);
 }
 
-void config_read() {
-  Stream* s = stream_open("@config", "rb");
-  if (!s) return;
+void config_parse(const char* data, size_t size) {
   char line[CONFIG_LINE_MAX];
-  while (stream_read_line(s, line, sizeof line)) {
-    size_t n = std::strlen(line);
-    if (line[n - 1] != '\n' && stream_peek_char(s) != STREAM_EOF) skip_rest_of_line(s);
+  size_t at = 0;
+  while (at < size) {
+    size_t end_length;
+    size_t n = line_length(data + at, size - at, &end_length);
+    // A line longer than the buffer keeps its start; a zero byte ends it.
+    size_t keep = n < sizeof line - 1 ? n : sizeof line - 1;
+    std::memcpy(line, data + at, keep);
+    line[keep] = 0;
+    at += n + end_length;
     const char *key, *value;
     if (split_line(line, &key, &value)) config_apply_pair(key, value);
   }
-  stream_close(s);
+}
+
+void config_read() {
+  size_t size;
+  bool too_long;
+  char* data = file_to_string("@config", &size, CONFIG_FILE_MAX, &too_long);
+  if (too_long) {
+    std::fprintf(stderr, "The config file is larger than %d bytes; not read\n", (int)CONFIG_FILE_MAX);
+    log_printf("The config file is larger than %d bytes; not read\n", (int)CONFIG_FILE_MAX);
+  }
+  if (!data) return;
+  config_parse(data, size);
+  mem_free(data);
 }
 
 // ---------------------------------------------------------------------------
@@ -214,9 +242,11 @@ namespace {
 
 void write_binding(Stream* s, const ControlBinding& b) {
   // The start-up opens the axis of a binding that names both; save the same.
+  // An unbound control is written too ("(k)" and nothing), or the next run
+  // would bring its default back.
   if (b.axis_name[0])
     stream_print(s, "%s=(%f,%f)%s\n", b.file_key, b.low, b.high, b.axis_name);
-  else if (b.key_name[0])
+  else
     stream_print(s, "%s=(k)%s\n", b.file_key, b.key_name);
 }
 
@@ -240,30 +270,29 @@ void write_key(Stream* s, const ConfigKey& k) {
   }
 }
 
-// Writes the file into one search folder through a temporary file there:
-// 1 written, 0 the folder takes no file, -1 the writing failed.
-int config_write_in(const char* folder) {
+// Writes the file into the home folder through a temporary file there.
+bool config_write_in(const char* folder) {
   std::string path = std::string(folder) + "config", temp = path + ".tmp";
-  if (temp.size() >= VFS_PATH_MAX) return 0;
+  if (temp.size() >= VFS_PATH_MAX) return false;
   Stream* s = stream_open(temp.c_str(), "wb");
-  if (!s) return 0;
+  if (!s) return false;
   for (const ConfigKey& k : kKeys) write_key(s, k);
   bool ok = stream_close(s);
   if (ok) ok = vfs_rename(temp.c_str(), path.c_str());
   if (!ok) std::remove(temp.c_str());
-  return ok ? 1 : -1;
+  return ok;
 }
 
 }  // namespace
 
 bool config_write() {
-  // Like any "@" name written, the file goes to the first search folder
-  // that takes it: the home folder unless it can't be written. The old file
-  // is replaced only by a completely written new one, so a full disk or a
-  // crash mid-write never loses the player's settings.
-  for (int i = 0; const char* folder = vfs_search_folder(i); i++) {
-    int result = config_write_in(folder);
-    if (result != 0) return result > 0;
-  }
+  // Settings belong to the player, so they go to the home folder only: a
+  // copy in the game data would be read by nobody and shadow nothing. The
+  // old file is replaced only by a completely written new one, so a full
+  // disk, a read-only home or a crash mid-write never loses the settings.
+  if (vfs_home_exists() && config_write_in(vfs_home_folder())) return true;
+  std::fprintf(stderr, "Can't write the config file in %s; the settings of this run are not saved\n",
+               vfs_home_folder());
+  log_printf("Can't write the config file in %s; the settings of this run are not saved\n", vfs_home_folder());
   return false;
 }

@@ -11,10 +11,7 @@
 
 namespace {
 
-enum : long long {
-  FILE_TO_STRING_MAX = 16777215,        // bytes; one more is too long
-  MIB = 1048576,
-};
+enum : long long { MIB = 1048576 };
 
 std::string resolve_home(const char* name) {
   if (name[0] != '@') return name;
@@ -36,18 +33,22 @@ bool vfs_rename(const char* from, const char* to) {
   return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
-char* file_to_string(const char* name, size_t* length) {
+char* file_to_string(const char* name, size_t* length, size_t max, bool* too_long) {
+  if (too_long) *too_long = false;
+  if (max > (size_t)FILE_TO_STRING_MAX) max = (size_t)FILE_TO_STRING_MAX;
   Stream* s = stream_open(name, "rb");
   if (!s) return nullptr;
+  // The size a file claims is only a first guess: devices and growing files
+  // claim little and never end, so reading stops one byte past the cap.
   long long known = stream_size(s);
-  size_t capacity = known >= 0 && known <= FILE_TO_STRING_MAX ? (size_t)known + 1 : 65536;
+  size_t capacity = known >= 0 && (size_t)known <= max ? (size_t)known + 1 : 65536;
+  if (capacity > max + 1) capacity = max + 1;
   char* text = (char*)mem_alloc(capacity + 1);
   size_t n = 0;
   while (text) {
     n += stream_read_block(s, text + n, capacity - n);
-    if (n < capacity || n > (size_t)FILE_TO_STRING_MAX) break;
-    size_t grown = capacity * 2 > (size_t)FILE_TO_STRING_MAX + 1 ? (size_t)FILE_TO_STRING_MAX + 1 : capacity * 2;
-    if (grown == capacity) break;
+    if (n < capacity || n > max) break;
+    size_t grown = capacity * 2 > max + 1 ? max + 1 : capacity * 2;
     char* bigger = (char*)mem_realloc(text, grown + 1);
     if (!bigger) mem_free(text);
     text = bigger;
@@ -55,8 +56,9 @@ char* file_to_string(const char* name, size_t* length) {
   }
   stream_close(s);
   if (!text) return nullptr;
-  if (n > (size_t)FILE_TO_STRING_MAX) {
-    log_printf("File %s too long for file_to_string\n", name);
+  if (n > max) {
+    log_printf("File %s is longer than %lu bytes; not read\n", name, (unsigned long)max);
+    if (too_long) *too_long = true;
     mem_free(text);
     return nullptr;
   }

@@ -77,6 +77,10 @@ enum { STREAM_EOF = -1 };
 // members are found once the file index is built. Null on failure (callers
 // report it in their own words).
 Stream* stream_open(const char* name, const char* mode);
+// Opens bytes held in memory for reading (they must outlive the stream), as
+// the variant its name's ending says: ".gz", ".scram", ".gz.scram" or plain.
+// Lets every stream parser read a buffer (tests, fuzzing).
+Stream* stream_open_memory(const void* data, size_t size, const char* name);
 // Closes and frees; false when buffered output could not be written.
 bool stream_close(Stream* s);
 
@@ -115,10 +119,14 @@ long long stream_size(Stream* s);
 // target. True on success.
 bool vfs_rename(const char* from, const char* to);
 
+enum : size_t { FILE_TO_STRING_MAX = 16777215 };  // bytes; one more is too long
 // Whole content of a name plus a terminating zero byte (free it with
-// mem_free), or null when it can't be read or is 16 MiB or more. length,
-// when given, receives the byte count without the terminator.
-char* file_to_string(const char* name, size_t* length = nullptr);
+// mem_free), or null when it can't be read or is longer than max bytes
+// (never more than FILE_TO_STRING_MAX; logged, and *too_long set when
+// given). length, when given, receives the byte count without the
+// terminator.
+char* file_to_string(const char* name, size_t* length = nullptr, size_t max = FILE_TO_STRING_MAX,
+                     bool* too_long = nullptr);
 
 // Lets the process keep a large working set; called at every race reset.
 void vfs_adjust_working_set();
@@ -147,8 +155,15 @@ struct SafMember {
 // order; returns the member count, or -1 (and no calls) when the archive
 // can't be opened or its header is damaged: then it contributes nothing.
 // Members whose bytes run past the end of the file are left out, with those
-// after them.
+// after them; members named outside the game's folders ("..", "/...") are
+// left out; sizes that leave bytes after the last member mark the archive
+// damaged.
 int saf_read_header(const char* path, void (*member)(const SafMember* m, void* context), void* context);
+// The same over the archive's first bytes held in memory (at least its whole
+// header); total is the archive's length in bytes (-1 when unknown). path is
+// only for messages.
+int saf_parse_header(const char* data, size_t size, long long total, const char* path,
+                     void (*member)(const SafMember* m, void* context), void* context);
 // A member to write: the bytes of a file, or bytes in memory.
 struct SafInput {
   const char* name;   // member name as stored
@@ -167,8 +182,13 @@ bool saf_pack_folder(const char* folder, const char* out_path);
 // Configuration file "@config"
 // ---------------------------------------------------------------------------
 
-// Reads "@config" into the settings; a missing file leaves the defaults.
+// Reads "@config" into the settings; a missing file leaves the defaults, a
+// file over 1 MiB is not read (said on stderr and in the log).
 void config_read();
+// Applies the "key=value" lines of a configuration file held in memory.
+// Lines end in LF, CRLF or CR; lines without "=" and unknown keys are
+// skipped.
+void config_parse(const char* data, size_t size);
 // Writes "@config" through a temporary file, so a failed write keeps the
 // previous file; false when nothing was written. The track is written from
 // settings.track, which the track list keeps at the selected track.
@@ -194,4 +214,7 @@ void setup_write_block(Stream* s);
 // changes beyond the settings (texture lists, the ridden bike) is up to the
 // caller.
 bool setup_file_load(const char* name);
+// The "key=value" lines of a setup file from an open stream (what
+// setup_file_load applies).
+void setup_read_stream(Stream* s);
 bool setup_file_save(const char* name);

@@ -187,3 +187,14 @@ void vfs_walk(const char* folder, bool (*file)(const char* name, const char* pat
   Walk w{file, entered, context, path.size(), false, {}};
   walk_folder(&w, path, st);
 }
+
+bool vfs_name_escapes(const char* name) {
+  if (name[0] == '/' || name[0] == '\\') return true;
+  for (const char* part = name; *part;) {
+    size_t n = std::strcspn(part, "/\\");
+    if (n == 2 && part[0] == '.' && part[1] == '.') return true;
+    part += n;
+    if (*part) part++;
+  }
+  return false;
+}

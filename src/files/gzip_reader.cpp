@@ -1,6 +1,7 @@
 // Transparent gzip reading: the header is checked and skipped by hand, the
 // deflate data inflated raw into a 1 KiB window that reads are served from.
-// The trailer is not checked; damaged data simply end the stream early.
+// Opening inflates the whole member once to check its trailer (CRC-32 and
+// length), so damaged data are refused before a reader sees any of them.
 #include <cstring>
 
 #include "core/core.h"
@@ -54,18 +55,59 @@ bool window_fill(Stream* s) {
     g->z.avail_out = sizeof g->window;
     int r = inflate(&g->z, Z_NO_FLUSH);
     g->window_len = (int)(sizeof g->window - g->z.avail_out);
+    g->crc = crc32(g->crc, g->window, (uInt)g->window_len);
+    g->length += (unsigned long long)g->window_len;
     if (r == Z_STREAM_END) {
       g->end = true;
-    } else if (r == Z_BUF_ERROR && g->window_len == 0) {
-      // No progress possible: the compressed data ran out before their end.
-      log_printf("Compressed data of %s end early\n", s->name);
-      g->end = true;
-    } else if (r != Z_OK && r != Z_BUF_ERROR) {
-      log_printf("Damaged compressed data in %s\n", s->name);
-      g->end = true;
+    } else if ((r == Z_BUF_ERROR && g->window_len == 0) || (r != Z_OK && r != Z_BUF_ERROR)) {
+      // Damaged, or no progress possible: the data ran out before their end.
+      g->end = g->damaged = true;
     }
   }
   return g->window_len > 0;
+}
+
+// The 8-byte trailer after the deflate data: CRC-32 and length (mod 2^32),
+// both little-endian. False when it is missing or does not match.
+bool trailer_matches(Stream* s) {
+  GzipReader* g = s->gz;
+  unsigned char trailer[8];
+  size_t have = g->z.avail_in < sizeof trailer ? g->z.avail_in : sizeof trailer;
+  std::memcpy(trailer, g->z.next_in, have);
+  if (have < sizeof trailer) have += stream_raw_read(s, trailer + have, sizeof trailer - have);
+  if (have < sizeof trailer) return false;
+  auto le32 = [](const unsigned char* b) { return (uLong)b[0] | (uLong)b[1] << 8 | (uLong)b[2] << 16 | (uLong)b[3] << 24; };
+  return le32(trailer) == (g->crc & 0xffffffffUL) && le32(trailer + 4) == (g->length & 0xffffffffULL);
+}
+
+// Sets the inflater at the first deflate byte; false when the header is
+// not one we can read.
+bool inflate_begin(Stream* s, GzipReader* g) {
+  size_t n = stream_raw_read(s, g->input, sizeof g->input);
+  size_t skip = header_length(g->input, n);
+  if (skip == 0) return false;
+  g->z.next_in = g->input + skip;
+  g->z.avail_in = (uInt)(n - skip);
+  g->window_pos = g->window_len = 0;
+  g->end = g->damaged = false;
+  g->crc = crc32(0, nullptr, 0);
+  g->length = 0;
+  return true;
+}
+
+// Back to the start of the gzip data, to serve it after checking it.
+bool rewind_raw(Stream* s, long long start) {
+  if (std::fseek(s->file, (long)(s->base + start), SEEK_SET) != 0) return false;
+  s->raw_used = start;
+  if (s->scram) scramble_restart(s->scram);
+  return inflateReset(&s->gz->z) == Z_OK;
+}
+
+// Inflates the whole member, then compares the trailer.
+bool member_sound(Stream* s) {
+  while (window_fill(s)) {
+  }
+  return !s->gz->damaged && trailer_matches(s);
 }
 
 }  // namespace
@@ -73,16 +115,21 @@ bool window_fill(Stream* s) {
 bool gzip_start(Stream* s) {
   GzipReader* g = (GzipReader*)alloc_or_die(sizeof(GzipReader));
   std::memset(g, 0, sizeof *g);
-  size_t n = stream_raw_read(s, g->input, sizeof g->input);
-  size_t skip = header_length(g->input, n);
-  if (skip == 0 || inflateInit2(&g->z, -MAX_WBITS) != Z_OK) {
+  // The scrambled form's header comes first; the key stream starts after it.
+  long long start = s->raw_used;
+  if (inflateInit2(&g->z, -MAX_WBITS) != Z_OK) {
     mem_free(g);
     return false;
   }
-  g->z.next_in = g->input + skip;
-  g->z.avail_in = (uInt)(n - skip);
   s->gz = g;
-  return true;
+  bool ok = inflate_begin(s, g);
+  if (ok && !member_sound(s)) {
+    log_printf("Damaged compressed data in %s (ends early, or its checksum or length is wrong); not read\n", s->name);
+    ok = false;
+  }
+  if (ok) ok = rewind_raw(s, start) && inflate_begin(s, g);
+  if (!ok) gzip_end(s);
+  return ok;
 }
 
 size_t gzip_read(Stream* s, void* buffer, size_t size) {

@@ -17,12 +17,17 @@ const uint8_t kKey[CHACHA_KEY_SIZE] = {
     'e', 'd', ' ', 'd', 'a', 't', 'a', ' ', 'k', 'e', 'y', ' ', '2', '0', '1', '9'};
 
 void scrambler_init(Scrambler* sc, const uint8_t nonce[CHACHA_NONCE_SIZE]) {
-  chacha_set_key(&sc->ctx, kKey);
-  chacha_set_nonce(&sc->ctx, nonce);
-  sc->used = CHACHA_BLOCK_SIZE;
+  std::memcpy(sc->nonce, nonce, CHACHA_NONCE_SIZE);
+  scramble_restart(sc);
 }
 
 }  // namespace
+
+void scramble_restart(Scrambler* sc) {
+  chacha_set_key(&sc->ctx, kKey);
+  chacha_set_nonce(&sc->ctx, sc->nonce);
+  sc->used = CHACHA_BLOCK_SIZE;
+}
 
 void scramble_apply(Scrambler* sc, uint8_t* data, size_t size) {
   for (size_t i = 0; i < size; i++) {

@@ -213,12 +213,7 @@ bool setup_config_read_pair(const char* key, const char* value) { return setup_r
 
 void setup_config_write(Stream* s) { setup_write_block(s); }
 
-bool setup_file_load(const char* name) {
-  Stream* s = stream_open(setup_path(name).c_str(), "rb");
-  if (!s) {
-    console_message("Error reading setup");
-    return false;
-  }
+void setup_read_stream(Stream* s) {
   char line[4096];
   while (stream_read_line(s, line, sizeof line)) {
     size_t n = std::strlen(line);
@@ -232,6 +227,15 @@ bool setup_file_load(const char* name) {
     *equals = 0;
     if (!setup_read_key(line, equals + 1, true)) log_printf("Setup: ignoring unknown key '%.60s'\n", line);
   }
+}
+
+bool setup_file_load(const char* name) {
+  Stream* s = stream_open(setup_path(name).c_str(), "rb");
+  if (!s) {
+    console_message("Error reading setup");
+    return false;
+  }
+  setup_read_stream(s);
   stream_close(s);
   console_message("Setup updated");
   return true;

@@ -150,6 +150,14 @@ Stream* stream_open(const char* name, const char* mode) {
   if (!name || !mode) return nullptr;
   if (name[0] != '@') return open_path(name, mode);
   const char* rest = name + 1;
+  if (!mode_is_reading(mode)) {
+    // The game writes into the home folder and nowhere else: never into
+    // the game data, never above the home folder.
+    if (!vfs_home_exists() || vfs_name_escapes(rest)) return nullptr;
+    std::string path = std::string(vfs_home_folder()) + rest;
+    return path.size() < VFS_PATH_MAX ? open_path(path.c_str(), mode) : nullptr;
+  }
+  if (vfs_name_escapes(rest)) return nullptr;
   for (int i = 0; const char* folder = vfs_search_folder(i); i++) {
     std::string path = std::string(folder) + rest;
     if (path.size() >= VFS_PATH_MAX) continue;
@@ -157,6 +165,20 @@ Stream* stream_open(const char* name, const char* mode) {
   }
   if (mode_is_reading(mode)) return open_indexed(rest);
   return nullptr;
+}
+
+Stream* stream_open_memory(const void* data, size_t size, const char* name) {
+  // fmemopen refuses an empty buffer; an empty stream reads from a one-byte
+  // buffer limited to nothing.
+  static const char kEmpty[1] = {0};
+  FILE* f = fmemopen(size ? (void*)data : (void*)kEmpty, size ? size : 1, "rb");
+  if (!f) return nullptr;
+  Variant variant = VARIANT_PLAIN;
+  for (int v = VARIANT_GZIP; v < VARIANT_COUNT; v++) {
+    size_t n = std::strlen(name), k = std::strlen(kVariantSuffix[v]);
+    if (n >= k && !std::strcmp(name + n - k, kVariantSuffix[v])) variant = (Variant)v;
+  }
+  return stream_start(f, 0, (long long)size, false, variant, name);
 }
 
 bool stream_close(Stream* s) {

@@ -18,6 +18,9 @@ struct GzipReader {
   int window_len;                          // bytes in the window
   int window_pos;                          // next byte of the window to serve
   bool end;                                // no more data (end, or damage)
+  bool damaged;                            // the data ended early or were corrupt
+  uLong crc;                               // CRC-32 of the bytes inflated so far
+  unsigned long long length;               // bytes inflated so far
 };
 
 // ChaCha20 key stream for ".scram" data.
@@ -25,6 +28,7 @@ struct Scrambler {
   chacha_ctx ctx;
   uint8_t key_stream[CHACHA_BLOCK_SIZE];   // current block of key stream
   int used;                                // bytes of it already applied
+  uint8_t nonce[CHACHA_NONCE_SIZE];        // to start the key stream over
 };
 
 struct Stream {
@@ -49,6 +53,8 @@ void gzip_end(Stream* s);
 
 bool scramble_start(Stream* s);
 void scramble_apply(Scrambler* sc, uint8_t* data, size_t size);
+// Back to the first byte of the key stream (reading the data again).
+void scramble_restart(Scrambler* sc);
 void scramble_end(Stream* s);
 
 // Where a name lives in the index (an archive member, or a plain file).
@@ -82,6 +88,10 @@ inline bool mode_is_reading(const char* mode) {
   }
   return r && !plus;
 }
+
+// A name that would lead out of the folder it is looked up in: absolute,
+// or with a ".." component ("/" or "\\" separated).
+bool vfs_name_escapes(const char* name);
 
 // Whether search folder 0 is the user's home folder (the machine has one).
 bool vfs_home_exists();

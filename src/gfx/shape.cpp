@@ -38,6 +38,23 @@ static bool read_sphere(TextScan* scan, ShapeSphere* out) {
   return true;
 }
 
+// Sizes and constants a bike, rider or track object can have: a sphere
+// outside them would make each ground query scan a huge area, or feed the
+// physics infinities. Null when the sphere is usable, else what is wrong.
+constexpr float SPHERE_CENTRE_MAX = 1000.0f, SPHERE_RADIUS_MAX = 100.0f;    // ft
+constexpr float SPHERE_FRICTION_MAX = 10.0f, SPHERE_CONSTANT_MAX = 1.0e9f;  // lbf/ft, lbf s/ft
+static bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
+
+static const char* sphere_problem(const ShapeSphere& b) {
+  for (float c : b.center)
+    if (!within(c, -SPHERE_CENTRE_MAX, SPHERE_CENTRE_MAX)) return "centre out of range";
+  if (!(b.radius > 0 && b.radius <= SPHERE_RADIUS_MAX)) return "radius out of range";
+  if (!within(b.friction, 0, SPHERE_FRICTION_MAX)) return "friction out of range";
+  if (!within(b.spring, 0, SPHERE_CONSTANT_MAX) || !within(b.damping, 0, SPHERE_CONSTANT_MAX))
+    return "spring or damping out of range";
+  return nullptr;
+}
+
 static float bounding_radius(const Shape* s) {
   float r = 0;
   for (int i = 0; i < s->sphere_count; i++) {
@@ -67,6 +84,12 @@ Shape* shape_parse(const char* data, size_t size, const char* name) {
   for (int i = 0; i < count; i++) {
     if (!read_sphere(&scan, &s->spheres[i])) {
       console_printf("Warning: sphere %d of shape '%.900s' is unreadable", i + 1, name);
+      shape_free(s);
+      return nullptr;
+    }
+    if (const char* problem = sphere_problem(s->spheres[i])) {
+      console_printf("Warning: sphere %d of shape '%.900s' (line %d): %s", i + 1, name, scan_line(data, &scan),
+                     problem);
       shape_free(s);
       return nullptr;
     }

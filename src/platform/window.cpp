@@ -75,6 +75,7 @@ bool create_gl_context(GameWindow* w) {
   if (!w->gl) {
     log_printf("Couldn't create OpenGL context\n");
     log_printf("%s\n", SDL_GetError());
+    std::fprintf(stderr, "Couldn't create OpenGL context (%s)\n", SDL_GetError());
     return false;
   }
   SDL_GL_MakeCurrent(w->sdl, w->gl);
@@ -116,6 +117,8 @@ bool window_create_sdl(GameWindow* w) {
   if (!w->sdl) {
     log_printf("Can't create window!\n");
     log_printf("%s\n", SDL_GetError());
+    // The log is in a folder the player may never open: say it here too.
+    std::fprintf(stderr, "Can't create window! (%s)\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }

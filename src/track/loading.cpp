@@ -46,7 +46,7 @@ void loading_tick(const char* message) {
   loading.last_tick = now;
   loading.dots = (loading.dots + 1) & 3;
   char text[80];
-  std::snprintf(text, sizeof text, "%.64s%s", message, "..." + (3 - loading.dots));
+  std::snprintf(text, sizeof text, "%.64s%s", message, &"..."[3 - loading.dots]);
   draw(text);
 }
 

@@ -39,7 +39,7 @@ static void for_each_line(const std::string& text, const char* progress, F line)
   }
 }
 
-static bool read_surfaces(Stream* s, bool tileinfo, const char* progress) {
+static bool read_surfaces(Stream* s, bool tileinfo, const char* progress, const char* file_name) {
   std::string text;
   bool ok = read_all(s, &text);
   stream_close(s);
@@ -51,6 +51,11 @@ static bool read_surfaces(Stream* s, bool tileinfo, const char* progress) {
   });
   terrain.surface_count = b->count;
   mem_free(b);
+  // With no surface every tile would read past the table.
+  if (terrain.surface_count == 0) {
+    console_printf("No surfaces in '%.900s'", file_name);
+    return false;
+  }
   surface_transitions(terrain.surfaces, terrain.surface_count);
   return true;
 }
@@ -62,7 +67,7 @@ bool surface_table_read(const char* folder) {
   bool ok;
   if (s) {
     loading_show("Loading tileinfo", true);
-    ok = read_surfaces(s, true, "Loading tileinfo");
+    ok = read_surfaces(s, true, "Loading tileinfo", name);
     if (!ok) {
       console_message("Error reading tileinfo");
       return false;
@@ -75,13 +80,29 @@ bool surface_table_read(const char* folder) {
       console_printf("Can't open '%.950s'", name);
       return false;
     }
-    if (!read_surfaces(s, false, "Loading texturelist")) {
+    if (!read_surfaces(s, false, "Loading texturelist", name)) {
       console_message("Error reading texturelist");
       return false;
     }
   }
   if (launch.debug >= 1)
     log_printf("%lu bytes texture memory used after ground tiles loaded\n", texture_memory_used());
+  return true;
+}
+
+bool tilemap_read_stream(Stream* s) {
+  size_t size = (size_t)terrain.tiles * terrain.tiles;
+  size_t got = stream_read_block(s, terrain.tilemap, size);
+  bool extra = stream_read_char(s) != STREAM_EOF;
+  if (got != size || extra) {
+    // A map of another size belongs to another grid: refuse it rather than
+    // paint surfaces in the wrong places.
+    console_printf("Bad tilemap size (expected %d x %d bytes)", terrain.tiles, terrain.tiles);
+    return false;
+  }
+  uint8_t last = (uint8_t)(terrain.surface_count - 1);
+  for (size_t i = 0; i < size; i++)
+    if (terrain.tilemap[i] >= terrain.surface_count) terrain.tilemap[i] = last;
   return true;
 }
 
@@ -94,21 +115,10 @@ bool tilemap_read(const char* folder) {
     console_printf("Can't open '%.950s'", name);
     return false;
   }
-  size_t size = (size_t)terrain.tiles * terrain.tiles;
-  size_t got = stream_read_block(s, terrain.tilemap, size);
-  bool extra = stream_read_char(s) != STREAM_EOF;
+  bool ok = tilemap_read_stream(s);
   stream_close(s);
-  if (got != size || extra) {
-    // A map of another size belongs to another grid: refuse it rather than
-    // paint surfaces in the wrong places.
-    console_printf("Bad tilemap size (expected %d x %d bytes)", terrain.tiles, terrain.tiles);
-    return false;
-  }
-  uint8_t last = (uint8_t)(terrain.surface_count - 1);
-  for (size_t i = 0; i < size; i++)
-    if (terrain.tilemap[i] >= terrain.surface_count) terrain.tilemap[i] = last;
-  loading_done("Loading tilemap");
-  return true;
+  if (ok) loading_done("Loading tilemap");
+  return ok;
 }
 
 bool tilemap_write(const char* prefix) {

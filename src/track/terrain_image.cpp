@@ -48,9 +48,20 @@ static void grey16_transforms(png_structp png, png_infop info) {
   png_read_update_info(png, info);
 }
 
-bool png_read_grey16(const char* name, uint16_t** pixels_out, int* width, int* height) {
-  Stream* s = stream_open(name, "rb");
-  if (!s) return false;
+// Whether w x h pixels of the given bytes each can come out of the stream's
+// remaining bytes (compressed at most max_ratio to one); unknown sizes pass.
+static bool image_fits(Stream* s, size_t w, size_t h, size_t bytes, size_t max_ratio) {
+  if (w == 0 || h == 0 || w > IMAGE_SIDE_MAX || h > IMAGE_SIDE_MAX) return false;
+  long long size = stream_size(s);
+  if (size < 0) return true;
+  long long left = size - stream_tell(s);
+  return (long long)(w * h * bytes) <= (left < 0 ? 0 : left) * (long long)max_ratio;
+}
+
+// deflate turns at most about 1032 bytes into one; rows add a filter byte.
+enum { DEFLATE_RATIO_MAX = 1100 };
+
+bool png_read_grey16_stream(Stream* s, uint16_t** pixels_out, int* width, int* height) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_error_cb, png_warning_cb);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   uint16_t* volatile pixels = nullptr;
@@ -59,10 +70,12 @@ bool png_read_grey16(const char* name, uint16_t** pixels_out, int* width, int* h
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_set_read_fn(png, s, png_read_cb);
     png_read_info(png, info);
-    grey16_transforms(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    if (w == 0 || h == 0 || w > 65536 || h > 65536 || png_get_rowbytes(png, info) != 2 * (size_t)w)
-      png_error(png, "unsupported image");
+    // The header's size is checked against the file before any memory is
+    // asked for it (one bit a pixel is the least a PNG can hold).
+    if (!image_fits(s, w, (h + 7) / 8, 1, DEFLATE_RATIO_MAX)) png_error(png, "image larger than its file");
+    grey16_transforms(png, info);
+    if (png_get_rowbytes(png, info) != 2 * (size_t)w) png_error(png, "unsupported image");
     pixels = (uint16_t*)alloc_or_die((size_t)w * h * 2);
     rows = (png_bytep*)alloc_or_die(sizeof(png_bytep) * h);
     for (png_uint_32 y = 0; y < h; y++) rows[y] = (png_bytep)(pixels + (size_t)y * w);
@@ -73,13 +86,20 @@ bool png_read_grey16(const char* name, uint16_t** pixels_out, int* width, int* h
   }
   png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
   mem_free(rows);
-  stream_close(s);
   if (!ok) {
     mem_free(pixels);
     return false;
   }
   *pixels_out = pixels;
   return true;
+}
+
+bool png_read_grey16(const char* name, uint16_t** pixels_out, int* width, int* height) {
+  Stream* s = stream_open(name, "rb");
+  if (!s) return false;
+  bool ok = png_read_grey16_stream(s, pixels_out, width, height);
+  stream_close(s);
+  return ok;
 }
 
 bool png_write_grey16(const char* name, const uint16_t* pixels, int width, int height) {
@@ -133,28 +153,34 @@ static bool pnm_int(Stream* s, int* out) {
   return digits > 0;
 }
 
-int pnm_read(const char* name, int channels, uint8_t** pixels_out, int* width, int* height) {
-  Stream* s = stream_open(name, "rb");
-  if (!s) return 0;
+bool pnm_read_stream(Stream* s, int channels, uint8_t** pixels_out, int* width, int* height) {
   int w = 0, h = 0, maxval = 0;
   bool ok = stream_read_char(s) == 'P' && stream_read_char(s) == (channels == 3 ? '6' : '5') &&
-            pnm_int(s, &w) && pnm_int(s, &h) && pnm_int(s, &maxval) && maxval == 255 && w > 0 && h > 0 &&
-            w <= 65536 && h <= 65536;
+            pnm_int(s, &w) && pnm_int(s, &h) && pnm_int(s, &maxval) && maxval == 255;
   // Exactly one white-space byte separates the header from the samples.
   if (ok) ok = stream_read_char(s) != STREAM_EOF;
+  // Samples are stored plain: the header's size must fit what is left.
+  if (ok) ok = image_fits(s, (size_t)w, (size_t)h, (size_t)channels, 1);
   uint8_t* pixels = nullptr;
   if (ok) {
     size_t size = (size_t)w * h * channels;
     pixels = (uint8_t*)alloc_or_die(size);
     ok = stream_read_block(s, pixels, size) == size;
   }
-  stream_close(s);
   if (!ok) {
     mem_free(pixels);
-    return -1;
+    return false;
   }
   *pixels_out = pixels;
   *width = w;
   *height = h;
-  return 1;
+  return true;
+}
+
+int pnm_read(const char* name, int channels, uint8_t** pixels_out, int* width, int* height) {
+  Stream* s = stream_open(name, "rb");
+  if (!s) return 0;
+  bool ok = pnm_read_stream(s, channels, pixels_out, width, height);
+  stream_close(s);
+  return ok ? 1 : -1;
 }

@@ -13,19 +13,25 @@
 #include "track/terrain_local.h"
 #include "track/track.h"
 
-struct HeightHeader {
-  int n;
-  float spacing, min_height, max_height;
-  bool inline_samples;  // samples follow ":" in terrain.hf
-};
+// Spacing and heights a track can have (ft): inside these every position,
+// height difference and slope the ground queries compute stays finite.
+constexpr float SPACING_MIN = 0.01f, SPACING_MAX = 1000.0f, HEIGHT_LIMIT = 100000.0f;
 
-static bool read_header(Stream* s, HeightHeader* h) {
-  if (stream_scan(s, "%d %f %f %f ", &h->n, &h->spacing, &h->min_height, &h->max_height) < 4) return false;
+const char* terrain_read_header(Stream* s, HeightHeader* h) {
+  if (stream_scan(s, "%d %f %f %f ", &h->n, &h->spacing, &h->min_height, &h->max_height) < 4)
+    return "Bad height field parameters";
   int c = stream_read_char(s);
   h->inline_samples = c == ':';
   // Numbers the grid cannot be built from are as bad as missing ones.
-  return h->n >= 0 && h->n <= TERRAIN_MAX_N && h->spacing > 0 && std::isfinite(h->spacing) &&
-         std::isfinite(h->min_height) && std::isfinite(h->max_height) && h->max_height >= h->min_height;
+  if (h->n < 0 || h->n > TERRAIN_MAX_N) return "Bad height field parameters: size exponent out of range";
+  if (!(h->spacing >= SPACING_MIN && h->spacing <= SPACING_MAX)) return "Bad height field parameters: spacing out of range";
+  if (!(h->min_height >= -HEIGHT_LIMIT && h->max_height <= HEIGHT_LIMIT && h->max_height >= h->min_height))
+    return "Bad height field parameters: heights out of range";
+  // Inline samples must all be there before the grid is allocated for them.
+  long long size = stream_size(s);
+  long long dim = (1LL << (h->n + 1)) + 1;
+  if (h->inline_samples && size >= 0 && size - stream_tell(s) < dim * dim * 2) return "Height field shorter than its samples";
+  return nullptr;
 }
 
 static void store_sample(ripemd160_ctx* digest, size_t index, unsigned q, const HeightHeader* h) {
@@ -51,23 +57,27 @@ static bool read_inline(Stream* s, const HeightHeader* h, ripemd160_ctx* digest)
 }
 
 // terrain.png: a smaller image repeats its last column and row, a larger
-// one is cut; an unreadable one leaves every height at the minimum.
-static void read_png_heights(const char* folder, const HeightHeader* h, ripemd160_ctx* digest) {
+// one is cut. A missing or damaged image fails the load: a flat track in
+// its place would be a different track under the same name.
+static bool read_png_heights(const char* folder, const HeightHeader* h, ripemd160_ctx* digest) {
   char name[VFS_PATH_MAX];
   std::snprintf(name, sizeof name, "@%s/terrain.png", folder);
   uint16_t* pixels = nullptr;
   int w = 0, ht = 0;
-  bool have = png_read_grey16(name, &pixels, &w, &ht);
+  if (!png_read_grey16(name, &pixels, &w, &ht)) {
+    console_printf("Can't read '%.950s'", name);
+    return false;
+  }
   int dim = terrain.dim;
   for (int r = 0; r < dim; r++) {
     for (int c = 0; c < dim; c++) {
-      unsigned q = 0;
-      if (have) q = pixels[(size_t)(c < w ? c : w - 1) + (size_t)w * (r < ht ? r : ht - 1)];
+      unsigned q = pixels[(size_t)(c < w ? c : w - 1) + (size_t)w * (r < ht ? r : ht - 1)];
       store_sample(digest, (size_t)c + (size_t)dim * r, q, h);
     }
     if ((r & 63) == 0) loading_tick("Loading heights");
   }
   mem_free(pixels);
+  return true;
 }
 
 static bool load_heights(const char* folder) {
@@ -79,9 +89,9 @@ static bool load_heights(const char* folder) {
     return false;
   }
   HeightHeader h;
-  if (!read_header(s, &h)) {
+  if (const char* error = terrain_read_header(s, &h)) {
     stream_close(s);
-    console_message("Bad height field parameters");
+    console_printf("%s in '%.900s'", error, name);
     console_message("Error reading heights");
     return false;
   }
@@ -95,7 +105,7 @@ static bool load_heights(const char* folder) {
   if (h.inline_samples)
     ok = read_inline(s, &h, &digest);
   else
-    read_png_heights(folder, &h, &digest);
+    ok = read_png_heights(folder, &h, &digest);
   stream_close(s);
   if (!ok) {
     console_message("Error reading heights");

@@ -53,10 +53,26 @@ float terrain_wheel_triangle(const Wheel* wheel, const float v[3][3], GroundCont
 void terrain_normal_texel(int c, int r);
 void terrain_refresh_shading();
 
+// terrain.hf's header: "n spacing min_height max_height", then ":" when
+// the samples follow inline. Null when it is usable, else what is wrong;
+// checks every number and, when the stream's size is known, that inline
+// samples are all there.
+struct Stream;
+struct HeightHeader {
+  int n;                // size exponent
+  float spacing;        // ft
+  float min_height, max_height;  // ft
+  bool inline_samples;  // samples follow ":" in terrain.hf
+};
+const char* terrain_read_header(Stream* s, HeightHeader* h);
+
 // Surface table and tile map loading (after the heightfield).
 struct Stream;
 bool surface_table_read(const char* folder);
 bool tilemap_read(const char* folder);
+// The tile map of the allocated terrain from an open stream: exactly
+// tiles x tiles bytes; indices past the surface table become its last one.
+bool tilemap_read_stream(Stream* s);
 bool tilemap_write(const char* prefix);  // prefix + "/tilemap"
 
 // Terrain images: 16-bit grey PNG (read and write) and binary PNM.
@@ -66,6 +82,12 @@ bool png_write_grey16(const char* name, const uint16_t* pixels, int width, int h
 // Reads a binary PPM (channels 3) or PGM (channels 1) with maxval 255.
 // Returns 1 on success, 0 when the file does not open, -1 on a read error.
 int pnm_read(const char* name, int channels, uint8_t** pixels, int* width, int* height);
+// The same over an open stream. Images are at most IMAGE_SIDE_MAX a side,
+// and a header whose size the rest of the file can't hold is refused before
+// any memory is asked for.
+enum { IMAGE_SIDE_MAX = 16385 };
+bool png_read_grey16_stream(Stream* s, uint16_t** pixels, int* width, int* height);
+bool pnm_read_stream(Stream* s, int channels, uint8_t** pixels, int* width, int* height);
 
 // Seams to later work (textures, lighting, objects, timing, script, lines).
 int texture_load_name(const char* name);

@@ -3,6 +3,7 @@
 // Every problem in a line is a warning and the line is otherwise ignored, so
 // that a track with one odd line still loads.
 #include <cmath>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,25 @@
 
 static const float SECONDS_PER_TIC = 1.0f / 128.0f;
 
-static void warn(const char* text) { console_printf("tileinfo warning: %s\n", text); }
+// The line being read, for warnings (1 for the first line of the file).
+static int g_line;
+
+static void warnf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void warnf(const char* format, ...) {
+  char text[1100];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  console_printf("tileinfo warning: line %d: %s\n", g_line, text);
+}
+
+static void warn(const char* text) { warnf("%s", text); }
+
+// Numbers a surface can have: beyond these the tyre and erosion forces
+// overflow (infinity and NaN never pass).
+constexpr float FRICTION_MAX = 10.0f, ROLL_RESIST_MAX = 1000.0f, ERODE_VALUE_MAX = 10000.0f;
+static bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
 
 void tileinfo_begin(TileinfoBuilder* b, SurfaceTile* table) {
   std::memset(b, 0, sizeof *b);
@@ -67,10 +86,10 @@ static bool erode_single(TileinfoBuilder* b, const char* key, const char* value)
   for (const ErodeKey& k : erode_keys) {
     if (std::strcmp(k.key, key) != 0) continue;
     float v;
-    if (std::sscanf(value, "%f", &v) == 1)
+    if (std::sscanf(value, "%f", &v) == 1 && within(v, -ERODE_VALUE_MAX, ERODE_VALUE_MAX))
       *(float*)((char*)&b->current.erode + k.offset) = v;
     else
-      console_printf("tileinfo warning: bad %s\n", key);
+      warnf("bad %s", key);
     return true;
   }
   return false;
@@ -78,7 +97,8 @@ static bool erode_single(TileinfoBuilder* b, const char* key, const char* value)
 
 static void read_friction(TileinfoBuilder* b, const char* value) {
   float c, s;
-  if (std::sscanf(value, "%f %f", &c, &s) != 2) return warn("bad friction parameters");
+  if (std::sscanf(value, "%f %f", &c, &s) != 2 || !within(c, -FRICTION_MAX, FRICTION_MAX) || std::isnan(s))
+    return warn("bad friction parameters");
   if (b->friction_count >= FRICTION_POINTS) return warn("too many friction points");
   if (!(c > 0)) c = 0;
   if (s > FRICTION_SPEED_MAX) s = FRICTION_SPEED_MAX;
@@ -89,7 +109,9 @@ static void read_friction(TileinfoBuilder* b, const char* value) {
 
 static void read_roll(TileinfoBuilder* b, const char* value) {
   float shallow, deep, s;
-  if (std::sscanf(value, "%f %f %f", &shallow, &deep, &s) != 3) return warn("bad roll_resist parameters");
+  if (std::sscanf(value, "%f %f %f", &shallow, &deep, &s) != 3 || !within(shallow, -ROLL_RESIST_MAX, ROLL_RESIST_MAX) ||
+      !within(deep, -ROLL_RESIST_MAX, ROLL_RESIST_MAX) || !within(s, -FRICTION_SPEED_MAX, FRICTION_SPEED_MAX))
+    return warn("bad roll_resist parameters");
   if (b->roll_count >= ROLL_POINTS) return warn("too many roll_resist points");
   if (!(shallow > 0)) shallow = 0;
   if (!(deep > 0)) deep = 0;
@@ -102,7 +124,9 @@ static void read_roll(TileinfoBuilder* b, const char* value) {
 
 static void read_limit(TileinfoBuilder* b, const char* value) {
   float d, f1, f2;
-  if (std::sscanf(value, "%f %f %f", &d, &f1, &f2) != 3) return warn("bad erode_limit");
+  if (std::sscanf(value, "%f %f %f", &d, &f1, &f2) != 3 || !within(d, -ERODE_VALUE_MAX, ERODE_VALUE_MAX) ||
+      !within(f1, -ERODE_VALUE_MAX, ERODE_VALUE_MAX) || !within(f2, -ERODE_VALUE_MAX, ERODE_VALUE_MAX))
+    return warn("bad erode_limit");
   if (b->limit_count >= ERODE_LIMITS) return warn("too many erode limits");
   ErodeParams* e = &b->current.erode;
   if (b->limit_count > 0 && !(d > e->limit_depth[b->limit_count - 1]))
@@ -148,7 +172,7 @@ static float roost_number(const char* key, const char* text, bool warns) {
   char* end;
   double v = std::strtod(text, &end);
   if (end == text || !std::isfinite(v)) {
-    if (warns) console_printf("tileinfo warning: bad %s\n", key);
+    if (warns) warnf("bad %s", key);
     return 0;
   }
   return (float)v;
@@ -186,7 +210,7 @@ static void roost_token(RoostType* r, const char* token) {
   const char* eq = std::strchr(token, '=');
   size_t klen = eq ? (size_t)(eq - token) : std::strlen(token);
   if (!eq || klen >= sizeof key) {
-    console_printf("tileinfo warning: unknown roost parameter '%.40s'\n", token);
+    warnf("unknown roost parameter '%.40s'", token);
     return;
   }
   std::memcpy(key, token, klen);
@@ -213,7 +237,7 @@ static void roost_token(RoostType* r, const char* token) {
       return;
     }
   }
-  console_printf("tileinfo warning: unknown roost parameter '%.40s'\n", token);
+  warnf("unknown roost parameter '%.40s'", token);
 }
 
 static void read_roost(TileinfoBuilder* b, const char* value) {
@@ -281,6 +305,7 @@ static void set_texture(TileinfoBuilder* b, const char* value) {
 }
 
 bool tileinfo_line(TileinfoBuilder* b, const char* line) {
+  g_line = ++b->line;
   if (b->count >= SURFACE_MAX) return false;
   const char* p = line;
   while (*p && std::strchr(" \t\r\n", *p)) p++;
@@ -315,13 +340,14 @@ bool tileinfo_line(TileinfoBuilder* b, const char* line) {
   } else if (std::strcmp(key, "erode_limit") == 0) {
     read_limit(b, value);
   } else if (!erode_single(b, key, value)) {
-    console_printf("tileinfo warning: Unknown identifier '%.950s'\n", key);
+    warnf("Unknown identifier '%.950s'", key);
   }
   return true;
 }
 
 // Old tracks: "friction shallow deep texture" or a texture name alone.
 bool texturelist_line(TileinfoBuilder* b, const char* line) {
+  g_line = ++b->line;
   if (b->count >= SURFACE_MAX) return false;
   const char* p = line;
   while (*p && std::strchr(" \t\r\n\f\v", *p)) p++;
@@ -330,6 +356,12 @@ bool texturelist_line(TileinfoBuilder* b, const char* line) {
   int used = 0;
   if (std::sscanf(p, "%f %f %f %n", &c, &shallow, &deep, &used) == 3 && used > 0) {
     p += used;
+    if (!within(c, 0, FRICTION_MAX) || !within(shallow, 0, ROLL_RESIST_MAX) || !within(deep, 0, ROLL_RESIST_MAX)) {
+      console_printf("texturelist warning: line %d: bad numbers '%.100s'\n", g_line, line);
+      c = 1.0f;
+      shallow = 5.0f;
+      deep = 15.0f;
+    }
   } else {
     c = 1.0f;
     shallow = 5.0f;

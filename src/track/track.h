@@ -104,6 +104,7 @@ struct TileinfoBuilder {
   bool have_name;
   SurfaceTile* out;    // destination table (SURFACE_MAX entries)
   int count;           // surfaces stored
+  int line;            // lines handled so far (warnings name the line)
 };
 void tileinfo_begin(TileinfoBuilder* b, SurfaceTile* table);
 // Handles one line (without or with its line end); false once the table is full.

@@ -24,9 +24,12 @@ struct RideRun {
   std::string errors;              // standard error
 };
 
-RideRun dwride(const std::string& args) {
+std::string build_data() {
   const char* data_env = std::getenv("DW_DATA_DIR");
-  std::string data = data_env ? data_env : std::string(DW_BINARY_DIR) + "/data";
+  return data_env ? data_env : std::string(DW_BINARY_DIR) + "/data";
+}
+
+RideRun dwride(const std::string& args, std::string data = build_data()) {
   std::filesystem::path tmp = std::filesystem::path(DW_BINARY_DIR) / "bike_test_tmp";
   std::filesystem::create_directories(tmp / "home");
   // Tests run side by side in separate processes: each its own file.
@@ -200,6 +203,26 @@ TEST(Dwride, RefusesBadArguments) {
     EXPECT_TRUE(r.lines.empty()) << args;
     EXPECT_NE(r.errors.find("dwride:"), std::string::npos) << args << ": " << r.errors;
   }
+}
+
+TEST(Dwride, TracksInsideArchivesLoadAndFailuresSayWhy) {
+  namespace fs = std::filesystem;
+  fs::path tmp = fs::path(DW_BINARY_DIR) / "bike_test_tmp" / ("archived_" + std::to_string(getpid()));
+  fs::remove_all(tmp);
+  // The whole data set inside one archive: the track exists nowhere else.
+  fs::create_directories(tmp / "packed");
+  std::string pack = "'" DW_BINARY_DIR "/tools/dwsaf' pack '" + build_data() + "' '" + (tmp / "packed/all.saf").string() +
+                     "' >/dev/null";
+  ASSERT_EQ(std::system(pack.c_str()), 0);
+  RideRun packed = dwride("--track flattest --bikes 1 --seconds 1 --script rest", (tmp / "packed").string());
+  EXPECT_EQ(packed.status, 0) << packed.errors;
+  // A damaged track: the message gives the cause, not only the file name.
+  fs::create_directories(tmp / "broken/tracks/flattest");
+  std::ofstream(tmp / "broken/tracks/flattest/terrain.hf") << "1 1e38 0 1 :";
+  RideRun broken = dwride("--track flattest --bikes 1 --seconds 1 --script rest", (tmp / "broken").string());
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.errors.find("Bad height field parameters: spacing"), std::string::npos) << broken.errors;
+  fs::remove_all(tmp);
 }
 
 }  // namespace

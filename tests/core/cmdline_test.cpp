@@ -1,10 +1,16 @@
-// Command-line parsing: option matching, values, messages and exit status.
+// Command-line parsing: option matching, values, messages and exit status;
+// the start-up steps that read what it gives and the stock shapes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/launch.h"
+#include "core/startup.h"
+#include "files/files.h"
+#include "track/track.h"
 #include "files/settings.h"
 
 namespace {
@@ -50,6 +56,12 @@ TEST(CommandLine, MalformedArgumentsFailWithTheirMessageAndStatus1) {
       {{"--fake-loss", "%"}, "Bad arg for --fake-loss\n"},
       {{"--chase-center", "1,2"}, "Bad arg for --chase-center\n"},
       {{"--lock-fps"}, "Bad arg for --lock-fps\n"},  // value missing at the end
+      // Infinity and NaN have no meaning as an option's number.
+      {{"--erode", "nan"}, "Bad arg for --erode\n"},
+      {{"--erode=-inf"}, "Bad arg for --erode\n"},
+      {{"--lock-fps", "inf"}, "Bad arg for --lock-fps\n"},
+      {{"--lock-fps", "1e39"}, "Bad arg for --lock-fps\n"},  // beyond a float: infinite
+      {{"--detail", "NaN"}, "Bad arg for --detail\n"},
       {{"--\xc3\xa9t\xc3\xa9"}, "bad option '--\xc3\xa9t\xc3\xa9'\n"},
   };
   for (const ErrorCase& c : cases) {
@@ -78,6 +90,14 @@ TEST(CommandLine, ValuesAreClampedAsDocumented) {
   parse({"--roostfrequency", "5000", "--ground-texture-detail", "2"});
   EXPECT_EQ(render_params.roost_frequency, 1000);
   EXPECT_EQ(render_params.ground_texture_level, 2);
+  // The frame lock stays where the loop keeps answering; 0 or less: no lock.
+  const std::pair<const char*, double> locks[] = {
+      {"1e30", LOCK_FPS_MAX}, {"1e6", LOCK_FPS_MAX}, {"60", 60}, {"0.001", LOCK_FPS_MIN},
+      {"1e-30", LOCK_FPS_MIN}, {"0", 0}, {"-5", 0}};
+  for (const auto& [text, want] : locks) {
+    EXPECT_EQ(parse({"--lock-fps", text}).status, -1) << text;
+    EXPECT_DOUBLE_EQ(launch.lock_fps, want) << text;
+  }
   parse({"--chase-center=1.5,2,-3"});
   EXPECT_FLOAT_EQ(launch.chase_center[0], 1.5f);
   EXPECT_FLOAT_EQ(launch.chase_center[2], -3.0f);
@@ -167,3 +187,31 @@ TEST(RenderParams, ModelDetailGivesLodScaleAndBias) {
 }
 
 }  // namespace
+
+TEST(TrackChoice, UnknownNameSaysWhichTrackIsUsedInstead) {
+  const char* names[] = {"tracks/alpha/terrain.hf", "tracks/rabbithill/terrain.hf", nullptr};
+  ASSERT_TRUE(track_list_build(names));
+  testing::internal::CaptureStderr();
+  startup_select_track("rabbithill");  // found: nothing to say
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::CaptureStderr();
+  startup_select_track("rabbithil");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Track 'rabbithil' not found; using 'tracks/rabbithill'\n");
+  track_list_free();
+}
+
+TEST(StockShapes, ADeviceInPlaceOfAShapeIsNotReadForever) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::path(DW_BINARY_DIR) / ("core_test_tmp_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "xdg/Dirtwave");
+  fs::create_directories(root / "data");
+  fs::create_symlink("/dev/zero", root / "xdg/Dirtwave/generic_frame.shp");
+  setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
+  setenv("DW_HOME", (root / "data").c_str(), 1);
+  vfs_shutdown();
+  startup_stock_shapes();  // returns: the read stops at the cap
+  EXPECT_FALSE(stock_shapes);
+  vfs_shutdown();
+  fs::remove_all(root);
+}

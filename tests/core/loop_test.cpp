@@ -98,6 +98,17 @@ TEST_F(Loop, LockFpsAdvancesExactlyOneFramePerFrame) {
   }
 }
 
+TEST_F(Loop, WindowCloseIsAnsweredByAFrameThatRunsNoTic) {
+  // The fastest lock: eight frames to a tic, and the close comes in the first.
+  launch.lock_fps = LOCK_FPS_MAX;
+  EXPECT_TRUE(loop_frame());  // runs the first tic
+  int tics = d.race_tics;
+  press(EV_CLOSE, true, d.now);
+  EXPECT_FALSE(loop_frame());
+  EXPECT_EQ(d.race_tics, tics);
+  EXPECT_TRUE(game.quit);
+}
+
 TEST_F(Loop, PacingSleepsUntilATicHasPassed) {
   double start = d.now;
   double step = loop_pace();

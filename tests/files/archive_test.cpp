@@ -43,6 +43,16 @@ TEST_F(VfsTest, ArchiveHeadersGoodAndDamaged) {
       {"empty archive", "-\n", 0, {}},
       {"member cut off", "3 a\n5 b\n1 c\n-\nAAABB", 1, {{"a", 14, 3}}},
       {"absurd size", "99999999999999999999 a\n-\n", 0, {}},
+      {"line starting with a zero byte", std::string("\0 a\n-\n", 6), -1, {}},
+      {"zero byte inside a line", std::string("1 a\0b\n-\nx", 10), -1, {}},
+      // Sizes that leave bytes over: every member after the wrong one would
+      // be read from the wrong place.
+      {"sizes short of the file", "1 a\n1 b\n-\nAAB", -1, {}},
+      // Names leading out of the game's folders are left out, the others kept.
+      {"parent folder", "1 tracks/../../../etc/x/terrain.hf\n1 b\n-\nAB", 1, {{"b", 42, 1}}},
+      {"bare parent", "1 ..\n-\nA", 0, {}},
+      {"absolute name", "1 /etc/passwd\n-\nA", 0, {}},
+      {"dots in a name are fine", "1 a..b/..c\n-\nA", 1, {{"a..b/..c", 13, 1}}},
   };
   for (const Case& c : cases) {
     write_whole(second / "t.saf", c.bytes);

@@ -104,7 +104,7 @@ TEST_F(ConfigTest, WrittenValuesReadBackTheSame) {
   s.bindings[BIND_LEFT].low = -0.25;
   s.bindings[BIND_LEFT].high = 0.75;
   std::string first = written();
-  EXPECT_EQ(first.find("clutch_key"), std::string::npos);  // neither key nor axis: not written
+  EXPECT_NE(first.find("\nclutch_key=(k)\n"), std::string::npos);  // unbound, and written so
 
   settings_defaults();
   config_read();
@@ -128,10 +128,10 @@ TEST_F(ConfigTest, WrittenValuesReadBackTheSame) {
   EXPECT_STREQ(s.bindings[BIND_LEFT].key_name, "");
   EXPECT_EQ(s.bindings[BIND_LEFT].low, -0.25);
   EXPECT_EQ(s.bindings[BIND_LEFT].high, 0.75);
-  // The clutch had no binding in the file, so it keeps its default key.
-  EXPECT_STREQ(s.bindings[BIND_CLUTCH].key_name, "z");
+  // The unbound clutch stays unbound rather than getting its default back.
+  EXPECT_STREQ(s.bindings[BIND_CLUTCH].key_name, "");
+  EXPECT_STREQ(s.bindings[BIND_CLUTCH].axis_name, "");
   // And the same file again, byte for byte (reals to six decimals).
-  binding_clear(&s.bindings[BIND_CLUTCH]);
   EXPECT_EQ(written(), first);
 }
 
@@ -156,6 +156,15 @@ TEST_F(ConfigTest, BadValuesAreClampedOrIgnored) {
       {"xres=abc", "xres", "640"},
       {"xres=1024\r", "xres", "1024"},
       {"xres=800 wide", "xres", "800"},
+      // Numbers no window can have keep the setting, and are never written back.
+      {"xres=-1", "xres", "640"},
+      {"yres=0", "yres", "480"},
+      {"xres=20000", "xres", "640"},
+      {"xres=99999999999", "xres", "640"},
+      // An unbound control stays unbound; a calibration of NaN is ignored.
+      {"throttle_key=", "throttle_key", "(k)"},
+      {"throttle_key=(nan,1)joy0 throttle", "throttle_key", "(k)x"},
+      {"throttle_key=(0,inf)joy0 throttle", "throttle_key", "(k)x"},
       {"video_mode=1920x1080", "video_mode", "Default Fullscreen"},
       {"slot40=Human", "slot39", "Empty"},
       {"slot05=Robot", "slot05", "Robot"},
@@ -226,6 +235,38 @@ TEST_F(ConfigTest, GarbageLinesCostOnlyThemselves) {
   EXPECT_EQ(std::string(settings.server_name.text), std::string(127, 'x'));
 }
 
+TEST_F(ConfigTest, LineEndsOfEveryKindAndZeroBytes) {
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"LF", "fov=90\nlaps=7\n"},
+      {"CRLF", "fov=90\r\nlaps=7\r\n"},
+      {"CR only", "fov=90\rlaps=7\r"},
+      {"mixed", "fov=90\r\rlaps=7"},
+      {"line starting with a zero byte", std::string("\0\nfov=90\nlaps=7\n", 17)},
+      {"zero byte ends a line", std::string("fov=90\0junk\nlaps=7\n", 20)},
+  };
+  for (const Case& c : cases) {
+    settings_defaults();
+    read_text(c.text);
+    EXPECT_EQ(settings.fov.value, 90) << c.what;
+    EXPECT_EQ(settings.laps.value, 7) << c.what;
+  }
+}
+
+TEST_F(ConfigTest, HugeFileIsNotReadAndSaysSo) {
+  // A config that never ends (a link to /dev/zero) stops at the cap.
+  fs::create_directories(home);
+  fs::create_symlink("/dev/zero", home / "config");
+  real_set(&settings.fov, 42);
+  testing::internal::CaptureStderr();
+  config_read();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("larger than"), std::string::npos);
+  EXPECT_EQ(settings.fov.value, 42);
+}
+
 TEST_F(ConfigTest, MissingFileKeepsDefaults) {
   real_set(&settings.fov, 42);
   config_read();
@@ -243,9 +284,10 @@ TEST_F(ConfigTest, FailedWriteKeepsThePreviousFile) {
   EXPECT_NE(read_whole(home / "config"), "fov=33\n");
 }
 
-TEST_F(ConfigTest, HomeThatTakesNoFileSendsItToTheSecondFolder) {
+TEST_F(ConfigTest, HomeThatTakesNoFileKeepsTheOldOneAndWritesNowhereElse) {
+  home_file("config", "fov=33\n");
   fs::create_directories(home / "config.tmp");  // nothing can be written there
-  EXPECT_TRUE(config_write());
-  EXPECT_FALSE(fs::exists(home / "config"));
-  EXPECT_NE(read_whole(second / "config").find("fov=110.000000\n"), std::string::npos);
+  EXPECT_FALSE(config_write());
+  EXPECT_EQ(read_whole(home / "config"), "fov=33\n");
+  EXPECT_FALSE(fs::exists(second / "config"));
 }

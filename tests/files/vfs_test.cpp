@@ -114,20 +114,29 @@ TEST_F(VfsTest, DamagedVariantsFailToOpen) {
   EXPECT_EQ(stream_open("@flags", "rb"), nullptr);
 }
 
-TEST_F(VfsTest, DamagedGzipDataEndsTheStreamEarly) {
+TEST_F(VfsTest, DamagedGzipDataAreRefusedWhole) {
   std::string plain(20000, 'a');
   for (size_t i = 0; i < plain.size(); i += 7) plain[i] = (char)('a' + i % 26);
   std::string gz = gzip_bytes(plain);
-  std::string cut = gz.substr(0, gz.size() / 2);
   std::string garbled = gz;
   for (size_t i = 20; i < garbled.size() - 8; i += 3) garbled[i] = (char)0xff;
-  home_file("cut.gz", cut);
-  home_file("garbled.gz", garbled);
-  for (const char* name : {"@cut", "@garbled"}) {
-    std::string got = read_name(name);
-    EXPECT_LT(got.size(), plain.size()) << name;
-    EXPECT_EQ(got, plain.substr(0, got.size())) << name;
+  std::string bad_crc = gz, bad_length = gz;
+  bad_crc[gz.size() - 8] ^= 1;     // the trailer's CRC-32
+  bad_length[gz.size() - 1] ^= 1;  // the trailer's length
+  const std::pair<const char*, std::string> cases[] = {
+      {"cut", gz.substr(0, gz.size() / 2)}, {"no trailer", gz.substr(0, gz.size() - 8)},
+      {"garbled", garbled}, {"bad crc", bad_crc}, {"bad length", bad_length}};
+  for (const auto& [what, bytes] : cases) {
+    home_file("d.gz", bytes);
+    EXPECT_EQ(stream_open("@d", "rb"), nullptr) << what;
+    ASSERT_TRUE(scramble_write_file((home / "s.gz.scram").c_str(), bytes.data(), bytes.size()));
+    EXPECT_EQ(stream_open("@s", "rb"), nullptr) << what << " scrambled";
+    fs::remove(home / "s.gz.scram");
   }
+  home_file("d.gz", gz);
+  EXPECT_EQ(read_name("@d"), plain);
+  ASSERT_TRUE(scramble_write_file((home / "s.gz.scram").c_str(), gz.data(), gz.size()));
+  EXPECT_EQ(read_name("@s"), plain);
 }
 
 TEST_F(VfsTest, WritingLandsInTheHomeFolderAndCreatesFolders) {
@@ -188,6 +197,36 @@ TEST_F(VfsTest, FileToStringStopsAt16MiB) {
   fs::remove(home / "big");
   EXPECT_EQ(file_to_string("@big"), nullptr);
   EXPECT_EQ(file_to_string("@nothing"), nullptr);
+}
+
+TEST_F(VfsTest, WritesStayInsideTheHomeFolder) {
+  // Written "@" names go to the home folder, never to the game data, and
+  // never above the home folder; reading refuses names leading out as well.
+  Stream* s = stream_open("@screenshots/a.ppm", "wb");
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(stream_close(s));
+  EXPECT_TRUE(fs::exists(home / "screenshots/a.ppm"));
+  second_file("secret", "s");
+  for (const char* name : {"@../escaped", "@tracks/../../escaped", "@/tmp/escaped", "@a\\..\\..\\escaped"}) {
+    EXPECT_EQ(stream_open(name, "wb"), nullptr) << name;
+    EXPECT_EQ(stream_open(name, "rb"), nullptr) << name;
+  }
+  EXPECT_EQ(stream_open("@../second/secret", "rb"), nullptr);
+  EXPECT_FALSE(fs::exists(root / "escaped"));
+}
+
+TEST_F(VfsTest, MemoryStreamsReadEveryVariant) {
+  std::string gz = gzip_bytes("hello");
+  for (auto [name, bytes] : {std::pair<const char*, std::string>{"m", "hello"}, {"m.gz", gz}}) {
+    Stream* s = stream_open_memory(bytes.data(), bytes.size(), name);
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_EQ(read_stream(s), "hello") << name;
+    stream_close(s);
+  }
+  Stream* empty = stream_open_memory("", 0, "empty");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(stream_read_char(empty), STREAM_EOF);
+  stream_close(empty);
 }
 
 TEST_F(VfsTest, IndexFreedAndRebuiltSeesNewFiles) {

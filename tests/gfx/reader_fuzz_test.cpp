@@ -119,11 +119,16 @@ TEST(ReaderFuzz, MutatedShapes) {
         loaded++;
         ASSERT_GE(s->sphere_count, 0);
         ASSERT_LE((size_t)s->sphere_count * 14, text.size() + 1) << text;
+        // Whatever loads is something the physics can take.
+        for (int k = 0; k < s->sphere_count; k++) {
+          ASSERT_TRUE(s->spheres[k].radius > 0 && s->spheres[k].radius <= 100) << text;
+          ASSERT_TRUE(std::isfinite(s->spheres[k].spring) && std::isfinite(s->spheres[k].damping)) << text;
+        }
       }
       shape_free(s);
     }
   }
-  EXPECT_GT(loaded, 4000) << "of 40000";
+  EXPECT_GT(loaded, 3000) << "of 40000";
 }
 
 }  // namespace

@@ -50,6 +50,16 @@ TEST(ShapeRead, MalformedFilesGiveNoShapeAndAMessage) {
       {"absurd count", "2147483647\n0 1 0 0.5 0.8 2500 250\n"},
       {"count past int", "9999999999\n"},
       {"word inside", "1\n0 1 zero 0.5 0.8 2500 250\n"},
+      // Numbers the physics can't take (a huge sphere scans the whole ground).
+      {"huge radius", "1\n0 0 0 1e5 1 1 1\n"},
+      {"radius -2^31", "1\n0 0 0 -2147483648 1 1 1\n"},
+      {"zero radius", "1\n0 0 0 0 1 1 1\n"},
+      {"nan radius", "1\n0 0 0 nan 1 1 1\n"},
+      {"infinite centre", "1\n0 inf 0 1 1 1 1\n"},
+      {"centre far away", "1\n1e6 0 0 1 1 1 1\n"},
+      {"negative friction", "1\n0 0 0 1 -1 1 1\n"},
+      {"infinite spring", "1\n0 0 0 1 1 1e39 1\n"},
+      {"nan damping", "1\n0 0 0 1 1 1 nan\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);

@@ -54,14 +54,14 @@ class GameProcess : public testing::Test {
   GameRun run(std::vector<std::string> args, const char* wait_for, int sig, double timeout) {
     std::string log_path = dir_ + "/lastlog.txt";
     std::remove(log_path.c_str());
-    std::vector<std::string> env_text = {"XDG_DATA_HOME=" + dir_, "DW_HOME=" + std::string(DW_BINARY_DIR) + "/data",
-                                         "WEFT_LOGFILE=" + log_path, "SDL_AUDIODRIVER=dummy"};
+    std::vector<std::string> env_text = {"XDG_DATA_HOME=" + dir_, "DW_HOME=" + data_dir_, "WEFT_LOGFILE=" + log_path,
+                                         "SDL_AUDIODRIVER=dummy"};
     std::vector<char*> env;
     for (std::string& e : env_text) env.push_back(e.data());
     for (char** e = environ; *e; e++) {
       std::string var(*e);
       if (var.rfind("XDG_DATA_HOME=", 0) && var.rfind("DW_HOME=", 0) && var.rfind("WEFT_LOGFILE=", 0) &&
-          var.rfind("SDL_AUDIODRIVER=", 0))
+          var.rfind("SDL_AUDIODRIVER=", 0) && (display_ || var.rfind("DISPLAY=", 0)))
         env.push_back(*e);
     }
     env.push_back(nullptr);
@@ -118,6 +118,8 @@ class GameProcess : public testing::Test {
   }
 
   std::string binary_, dir_;
+  std::string data_dir_ = std::string(DW_BINARY_DIR) + "/data";
+  bool display_ = true;  // false: the game gets no display (no message boxes)
 };
 
 bool in_order(const std::string& text, std::initializer_list<const char*> lines) {
@@ -135,6 +137,23 @@ TEST_F(GameProcess, WindowThatCannotBeMadeExitsWithStatus1) {
   bool reason = r.log.find("Can't create window!\n") != std::string::npos ||
                 r.log.find("Couldn't create OpenGL context\n") != std::string::npos;
   EXPECT_TRUE(reason) << r.log;
+}
+
+TEST_F(GameProcess, NoGameDataIsAFailure) {
+  data_dir_ = dir_ + "/no_data";
+  mkdir(data_dir_.c_str(), 0755);
+  display_ = false;
+  GameRun r = run({}, nullptr, 0, 60);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("Can't find game data"), std::string::npos) << r.errors;
+}
+
+TEST_F(GameProcess, AudioRecordingThatCannotBeCreatedIsSaid) {
+  std::string path = dir_ + "/no/such/folder/audio.raw";
+  GameRun r = run({"--width", "320", "--height", "240", "--record-audio", path}, "GL_EXTENSIONS: ", SIGTERM, 60);
+  if (r.errors.find("No tracks found") != std::string::npos) GTEST_SKIP() << "the game data has no track yet";
+  EXPECT_NE(r.errors.find("Can't create '" + path + "': no audio is recorded"), std::string::npos) << r.errors;
+  EXPECT_NE(r.log.find("Can't create '" + path + "'"), std::string::npos) << r.log;
 }
 
 TEST_F(GameProcess, QuitRequestEndsTheLoopAndShutdownRunsInOrder) {

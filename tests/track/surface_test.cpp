@@ -73,17 +73,17 @@ TEST(Tileinfo, WarningsAndTheirEffects) {
     std::vector<std::string> lines;
     const char* warning;  // expected console line, or "" for none
   } cases[] = {
-      {{"friction x"}, "tileinfo warning: bad friction parameters"},
-      {{"roll_resist 1 2"}, "tileinfo warning: bad roll_resist parameters"},
-      {{"slip_function 3"}, "tileinfo warning: bad slip_function"},
-      {{"slip_function"}, "tileinfo warning: bad slip_function"},
-      {{"erode_radius ?"}, "tileinfo warning: bad erode_radius"},
-      {{"erode_limit 1 2"}, "tileinfo warning: bad erode_limit"},
-      {{"bogus 1"}, "tileinfo warning: Unknown identifier 'bogus'"},
-      {{"roost count=x"}, "tileinfo warning: bad count"},
-      {{"roost wobble=1"}, "tileinfo warning: unknown roost parameter 'wobble=1'"},
+      {{"friction x"}, "tileinfo warning: line 1: bad friction parameters"},
+      {{"roll_resist 1 2"}, "tileinfo warning: line 1: bad roll_resist parameters"},
+      {{"slip_function 3"}, "tileinfo warning: line 1: bad slip_function"},
+      {{"slip_function"}, "tileinfo warning: line 1: bad slip_function"},
+      {{"erode_radius ?"}, "tileinfo warning: line 1: bad erode_radius"},
+      {{"erode_limit 1 2"}, "tileinfo warning: line 1: bad erode_limit"},
+      {{"bogus 1"}, "tileinfo warning: line 1: Unknown identifier 'bogus'"},
+      {{"roost count=x"}, "tileinfo warning: line 1: bad count"},
+      {{"roost wobble=1"}, "tileinfo warning: line 1: unknown roost parameter 'wobble=1'"},
       {{"roost splash=x texture=\"a b.png\""}, ""},
-      {{"roost", "roost", "roost", "roost", "roost"}, "tileinfo warning: too many roost types"},
+      {{"roost", "roost", "roost", "roost", "roost"}, "tileinfo warning: line 5: too many roost types"},
   };
   for (const Case& k : cases) {
     Table t;
@@ -110,9 +110,9 @@ TEST(Tileinfo, PointLimits) {
   lines.push_back("addtile");
   auto msgs = parse(&t, lines);
   ASSERT_EQ(msgs.size(), 4u);
-  EXPECT_EQ(msgs[0], "tileinfo warning: too many friction points");
-  EXPECT_EQ(msgs[1], "tileinfo warning: too many roll_resist points");
-  EXPECT_EQ(msgs[2], "tileinfo warning: too many erode limits");
+  EXPECT_EQ(msgs[0], "tileinfo warning: line 9: too many friction points");
+  EXPECT_EQ(msgs[1], "tileinfo warning: line 18: too many roll_resist points");
+  EXPECT_EQ(msgs[2], "tileinfo warning: line 27: too many erode limits");
   EXPECT_EQ(t.tiles[0].erode.limit_count, 8);
 
   // A speed above the last usable one is cut so it never reads as unused.
@@ -125,7 +125,7 @@ TEST(Tileinfo, ErodeLimitsMustDeepen) {
   Table t;
   auto msgs = parse(&t, {"erode_limit 0 1 1", "erode_limit 0.5 0.5 0.5", "erode_limit 0.5 0 0", "addtile"});
   ASSERT_EQ(msgs.size(), 1u);
-  EXPECT_EQ(msgs[0], "tileinfo warning: erode_limit depth <= prev depth");
+  EXPECT_EQ(msgs[0], "tileinfo warning: line 3: erode_limit depth <= prev depth");
   EXPECT_EQ(t.tiles[0].erode.limit_count, 2);
   EXPECT_FLOAT_EQ(t.tiles[0].erode.limit_depth[1], 0.5f);
 }
@@ -165,6 +165,45 @@ TEST(Texturelist, NumbersOrNameAlone) {
   EXPECT_STREQ(t.tiles[1].texture_file, "grass.png");
   EXPECT_FLOAT_EQ(t.tiles[1].roll[0].shallow, 5.0f);
   EXPECT_STREQ(t.tiles[2].texture_file, "1 2 rock.png");  // two numbers are part of the name
+}
+
+TEST(Tileinfo, NumbersThePhysicsCantTakeAreRefused) {
+  // Each line is refused with its warning and the surface keeps its default.
+  struct Case {
+    const char* line;
+    const char* warning;
+  } cases[] = {
+      {"friction nan nan", "tileinfo warning: line 1: bad friction parameters"},
+      {"friction 1e30 0", "tileinfo warning: line 1: bad friction parameters"},
+      {"friction 1 nan", "tileinfo warning: line 1: bad friction parameters"},
+      {"roll_resist 4 1e9 80", "tileinfo warning: line 1: bad roll_resist parameters"},
+      {"roll_resist nan 1 1", "tileinfo warning: line 1: bad roll_resist parameters"},
+      {"roll_resist 1 1 inf", "tileinfo warning: line 1: bad roll_resist parameters"},
+      {"erode_radius inf", "tileinfo warning: line 1: bad erode_radius"},
+      {"erode_depth nan", "tileinfo warning: line 1: bad erode_depth"},
+      {"erode_limit 0 nan 1", "tileinfo warning: line 1: bad erode_limit"},
+  };
+  SurfaceTile defaults;
+  surface_defaults(&defaults);
+  for (const Case& k : cases) {
+    Table t;
+    auto msgs = parse(&t, {k.line, "addtile"});
+    ASSERT_EQ(msgs.size(), 1u) << k.line;
+    EXPECT_EQ(msgs[0], k.warning);
+    ASSERT_EQ(t.count, 1);
+    EXPECT_EQ(t.tiles[0].friction[0].coefficient, defaults.friction[0].coefficient) << k.line;
+    EXPECT_EQ(t.tiles[0].roll[0].deep, defaults.roll[0].deep) << k.line;
+    EXPECT_EQ(t.tiles[0].erode.radius, defaults.erode.radius) << k.line;
+    EXPECT_EQ(t.tiles[0].erode.depth, defaults.erode.depth) << k.line;
+  }
+  Table t;
+  auto msgs = parse(&t, {"nan nan nan dirt.png", "1 1e9 1 rock.png"}, true);
+  ASSERT_EQ(t.count, 2);
+  EXPECT_EQ(msgs.size(), 2u);
+  for (int i = 0; i < 2; i++) {
+    EXPECT_FLOAT_EQ(t.tiles[i].friction[0].coefficient, 1.0f);
+    EXPECT_FLOAT_EQ(t.tiles[i].roll[0].deep, 15.0f);
+  }
 }
 
 // ---------------------------------------------------------------------------

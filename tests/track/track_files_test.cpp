@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 #include "core/core.h"
 #include "files/files.h"
@@ -46,6 +47,16 @@ std::string ppm(int w, int h, const char* magic = "P6", int channels = 3) {
   std::string s = std::string(magic) + "\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
   s.append((size_t)w * h * channels, (char)100);
   return s;
+}
+
+// The signature and header chunk of a 16-bit grey PNG of w x h, no data.
+std::string png_header(uint32_t w, uint32_t h) {
+  auto be32 = [](uint32_t v) {
+    return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
+  };
+  std::string chunk = "IHDR" + be32(w) + be32(h) + std::string("\x10\0\0\0\0", 5);
+  uLong crc = crc32(0, (const Bytef*)chunk.data(), (uInt)chunk.size());
+  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + chunk + be32((uint32_t)crc);
 }
 
 // Isolated home folder and data folder for each test.
@@ -186,6 +197,20 @@ TEST_F(TrackFiles, BadFilesFailCleanly) {
       {"terrain.hf", "1 2.0 0 1 :\x01\x02", "Error reading heights"},
       {"terrain.hf", "40 2.0 0 1 :", "Bad height field parameters"},
       {"terrain.hf", "1 -2.0 0 1 :", "Bad height field parameters"},
+      // Numbers that are finite but make the ground queries overflow.
+      {"terrain.hf", "1 1e38 0 1 :", "Bad height field parameters: spacing"},
+      {"terrain.hf", "1 1e-30 0 1 :", "Bad height field parameters: spacing"},
+      {"terrain.hf", "1 2.0 -3e38 3e38 :", "Bad height field parameters: heights"},
+      {"terrain.hf", "1 2.0 0 1e30 :", "Bad height field parameters: heights"},
+      {"terrain.hf", "1 2.0 nan 1 :", "Bad height field parameters"},
+      // The largest grid in a few bytes is refused before it is allocated.
+      {"terrain.hf", "12 2.0 0 1 :\x01\x02", "Height field shorter than its samples"},
+      // Heights from terrain.png: a missing or damaged image fails the load.
+      {"terrain.hf", "1 2.0 0 1\n", "Can't read '@tracks/bad/terrain.png'"},
+      {"terrain.png", "not a png", "Can't read '@tracks/bad/terrain.png'"},
+      {"terrain.png", png_header(65536, 65536), "Can't read '@tracks/bad/terrain.png'"},
+      {"shading.ppm", "P6\n16000 16000\n255\nxx", "Error reading shading"},
+      {"tileinfo", "friction 1 0\n", "No surfaces in '@tracks/bad/tileinfo'"},
       {"shading.ppm", "", "Error reading shading"},
       {"shading.ppm", ppm(3, 3), "Bad shading dimensions (3x3)"},
       {"shading.ppm", "P6\n5 5\n255\nshort", "Error reading shading"},
@@ -202,6 +227,8 @@ TEST_F(TrackFiles, BadFilesFailCleanly) {
       fs::remove(t / k.file);
     else
       write(t / k.file, k.bytes);
+    // An image of heights is read only when terrain.hf has no samples.
+    if (std::string(k.file) == "terrain.png") write(t / "terrain.hf", "1 2.0 0 1\n");
     console_clear();
     EXPECT_FALSE(load("bad")) << k.file << " " << k.message;
     EXPECT_FALSE(track.loaded);

@@ -208,11 +208,14 @@ int main(int argc, char** argv) {
   ride_find_data(argv[0]);
   launch_defaults();
   launch.debug = args.debug ? 1 : 0;
+  // Tracks may live inside the data set's archives: index them first.
+  vfs_build_file_index();
   std::string folder = std::string("tracks/") + args.track;
   race_select_track(folder.c_str());
+  console_clear();
   if (!physics_world_create() || !start_race(args)) {
-    std::fprintf(stderr, "dwrace: can't start a race on '%s' (looked for @%s/terrain.hf)\n", args.track,
-                 folder.c_str());
+    std::fprintf(stderr, "dwrace: can't start a race on '%s'\n", args.track);
+    ride_print_console("dwrace");
     return 1;
   }
   static RideCourse course = ride_course_from_timing(args.laps > 0 ? args.laps + 1 : 2);

@@ -1,11 +1,13 @@
 // What the headless riding tools share: finding the data set, the report
-// line of a bike and the finiteness check.
+// line of a bike, the finiteness check and the load's messages.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "bike/bike.h"
+#include "core/core.h"
 #include "ride.h"
 
 // Without DW_HOME the data set the build wrote beside the tools is used.
@@ -52,4 +54,11 @@ bool ride_parse_number(const char* text, double lo, double hi, double* out) {
   if (end == text || *end || !(v >= lo && v <= hi)) return false;
   *out = v;
   return true;
+}
+
+void ride_print_console(const char* tool) {
+  for (int age = CONSOLE_LINES - 1; age >= 0; age--) {
+    const char* line = console_line(age);
+    if (line[0]) std::fprintf(stderr, "%s: %s%s", tool, line, line[std::strlen(line) - 1] == '\n' ? "" : "\n");
+  }
 }

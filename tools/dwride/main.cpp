@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bike/bike.h"
+#include "core/core.h"
 #include "files/files.h"
 #include "files/settings.h"
 #include "ride.h"
@@ -168,10 +169,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   ride_find_data(argv[0]);
+  // Tracks may live inside the data set's archives: index them first.
+  vfs_build_file_index();
   std::string folder = std::string("tracks/") + args.track;
+  console_clear();
   if (!track_select_and_load(folder.c_str(), false)) {
-    std::fprintf(stderr, "dwride: can't load the track '%s' (looked for @%s/terrain.hf)\n", args.track,
-                 folder.c_str());
+    std::fprintf(stderr, "dwride: can't load the track '%s'\n", args.track);
+    ride_print_console("dwride");
     return 1;
   }
   if (!physics_world_create() || !place_bikes(args)) {

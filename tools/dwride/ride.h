@@ -36,6 +36,9 @@ bool ride_gate_passed(const RideGate& g, float x, float z);
 // DW_HOME is not set, the key=value fields of a bike's report line, and
 // whether every body of a bike is still finite.
 void ride_find_data(const char* argv0);
+// What the track load said (the real cause of a failure) on standard
+// error, oldest line first, each after "tool: ".
+void ride_print_console(const char* tool);
 std::string ride_report_fields(const Bike* bike, double t);
 bool ride_bike_finite(const Bike* bike);
 // A whole argument that is a number within [lo, hi].
