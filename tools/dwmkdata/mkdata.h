@@ -25,3 +25,13 @@ bool mk_track_flattest(const std::string& outdir);
 // Bike, wheel and rider models and the stock collision shapes of every
 // catalogue model (bikes.cpp).
 bool mk_bikes(const std::string& outdir);
+
+// Pictures (art_*.cpp): ground and roost, sky, bike and rider textures,
+// font sheets, dashboard and title pictures.
+bool mk_art_ground(const std::string& outdir);
+bool mk_art_sky(const std::string& outdir);
+bool mk_art_bikes(const std::string& outdir);
+bool mk_art_font(const std::string& outdir);
+bool mk_art_hud(const std::string& outdir);
+// Lays out every picture written so far, with its name, into one PNG.
+bool mk_contact_sheet(const std::string& path);
