@@ -2,6 +2,7 @@
 // bikes_atlas.h: every bike graphics prefix of the catalogue in its maker's
 // colours (number-plate colours in the PNG's text), the robot riders'
 // alternative schemes, the wheels, and the rider's gear and helmet.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -74,10 +75,11 @@ void shroud(Canvas* c, const UvRect& r, const Scheme& s, const std::string& labe
   float w = (float)(r.u1 - r.u0) * c->width, h = (float)(r.v1 - r.v0) * c->height;
   float x = (float)r.u0 * c->width, y = (float)r.v0 * c->height;
   for (int i = 0; i < 3; i++) {
-    float k = 0.35f + 0.2f * i + 0.05f * style;
+    float k = 0.15f + 0.14f * i + 0.03f * style;
     fill_capsule(c, x - 4, y + h * k, x + w + 4, y + h * (k - 0.25f - 0.1f * (style % 3)), 4 + 3 * (i == 1), i == 1 ? s.accent : s.secondary);
   }
-  draw_text_centred(c, label, x + w * 0.5f, y + h * 0.62f, 3.4f, 1.5f, s.secondary);
+  float cell = std::min(3.0f, (w - 12) / text_width(label, 1.0f));
+  draw_text_centred(c, label, x + w * 0.5f, y + h * 0.72f, cell, cell * 0.42f, s.secondary);
 }
 
 Canvas bike_texture(const Scheme& s, const std::string& label, int style) {

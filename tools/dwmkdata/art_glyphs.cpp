@@ -2,7 +2,9 @@
 // dials, the title): a 5 x 7 dot font whose dots are joined to their
 // neighbours by round strokes, so it scales to any size without looking
 // like blocks.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "art.h"
 
@@ -74,6 +76,10 @@ void draw_glyph(Canvas* c, int ch, float x, float y, float cell, float stroke, R
 void draw_glyph_xy(Canvas* c, int ch, float x, float y, float cell_x, float cell_y, float stroke, Rgba colour) {
   if (ch < 33 || ch > 126) return;
   int first = first_column(ch);
+  struct Segment {
+    float x0, y0, x1, y1;
+  };
+  std::vector<Segment> segments;
   auto centre = [&](int col, int row, float* px, float* py) {
     *px = x + (col - first + 0.5f) * cell_x;
     *py = y + (row + 0.5f) * cell_y;
@@ -81,21 +87,36 @@ void draw_glyph_xy(Canvas* c, int ch, float x, float y, float cell_x, float cell
   for (int col = 0; col < 5; col++) {
     for (int row = 0; row < 7; row++) {
       if (!dot(ch, col, row)) continue;
-      float x0, y0, x1, y1;
-      centre(col, row, &x0, &y0);
-      fill_disc(c, x0, y0, stroke, colour);
+      Segment s;
+      centre(col, row, &s.x0, &s.y0);
+      segments.push_back({s.x0, s.y0, s.x0, s.y0});
       // Join to the right and downward neighbours; diagonals only where no
       // square corner already joins them.
       const int steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
-      for (const auto& s : steps) {
-        int nc = col + s[0], nr = row + s[1];
+      for (const auto& st : steps) {
+        int nc = col + st[0], nr = row + st[1];
         if (!dot(ch, nc, nr)) continue;
-        if (s[0] && s[1] && (dot(ch, nc, row) || dot(ch, col, nr))) continue;
-        centre(nc, nr, &x1, &y1);
-        fill_capsule(c, x0, y0, x1, y1, stroke, colour);
+        if (st[0] && st[1] && (dot(ch, nc, row) || dot(ch, col, nr))) continue;
+        centre(nc, nr, &s.x1, &s.y1);
+        segments.push_back(s);
       }
     }
   }
+  // One coverage per pixel from the nearest stroke, so overlapping strokes
+  // don't build up darker joints.
+  int left = (int)std::floor(x - stroke - 1), right = (int)std::ceil(x + 5 * cell_x + stroke + 1);
+  int top = (int)std::floor(y - stroke - 1), bottom = (int)std::ceil(y + 7 * cell_y + stroke + 1);
+  for (int py = top; py <= bottom; py++)
+    for (int px = left; px <= right; px++) {
+      float best = 1e9f, cx = px + 0.5f, cy = py + 0.5f;
+      for (const Segment& s : segments) {
+        float dx = s.x1 - s.x0, dy = s.y1 - s.y0, len2 = dx * dx + dy * dy;
+        float t = len2 > 0 ? std::clamp(((cx - s.x0) * dx + (cy - s.y0) * dy) / len2, 0.0f, 1.0f) : 0;
+        best = std::min(best, std::hypot(cx - s.x0 - t * dx, cy - s.y0 - t * dy));
+      }
+      float cover = std::clamp(0.5f - (best - stroke), 0.0f, 1.0f);
+      if (cover > 0) blend(c, px, py, colour, cover);
+    }
 }
 
 float text_width(const std::string& text, float cell) {

@@ -94,8 +94,8 @@ Canvas title() {
     fill_disc(&c, x, y, 5 + 8 * t * (1 - t), rgb(150, 105, 60, 0.85f));
   }
   Canvas letters = canvas_make(512, 256, 4, Rgba{0, 0, 0, 0});
-  draw_text_centred(&letters, "DIRTWAVE", 256 + 4, 60 + 4, 13.0f, 6.5f, rgb(20, 12, 6, 0.9f));
-  draw_text_centred(&letters, "DIRTWAVE", 256, 60, 13.0f, 6.0f, Rgba{1, 1, 1, 1});
+  draw_text_centred(&letters, "DIRTWAVE", 256 + 4, 66 + 4, 10.5f, 5.4f, rgb(20, 12, 6, 0.9f));
+  draw_text_centred(&letters, "DIRTWAVE", 256, 66, 10.5f, 5.0f, Rgba{1, 1, 1, 1});
   for (int y = 0; y < 256; y++)
     for (int x = 0; x < 512; x++) {
       Rgba l = letters.at(x, y);
