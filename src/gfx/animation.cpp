@@ -69,6 +69,7 @@ void animations_drop_orphans(bool all) {
     if (!all && has_texture_record(a->gl_name)) continue;
     if (launch.debug) log_printf("deleting anim %d for tid %d\n", i, (int)a->gl_name);
     seq_free(&a->seq);
+    mem_free(a->custom);
     std::memmove(a, a + 1, (size_t)(g_animations.count - i - 1) * sizeof *a);
     g_animations.count--;
   }

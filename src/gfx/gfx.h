@@ -172,6 +172,14 @@ unsigned create_single_level_texture(const uint8_t* chain, int width, int height
 void advance_animations(int tic);
 void restart_animation(unsigned gl_name, int tic);
 void freeze_animation(unsigned gl_name);
+// Custom frames painted by a track script on an animated texture: make the
+// RGBA buffer (or clear its level 0 to transparent black), paste a
+// rectangle of a frame into it (corners and size in fractions of the frame
+// size), then build its levels and upload them. False for a texture without
+// animation, a frame index out of range, or nothing to paste / no buffer.
+bool begin_custom_frame(unsigned gl_name);
+bool paste_custom_frame(unsigned gl_name, int frame, double sx, double sy, double dx, double dy, double w, double h);
+bool end_custom_frame(unsigned gl_name);
 
 // Deletes what belongs to an older track (all = false), or everything and
 // the lists themselves (all = true, shutdown).

@@ -30,6 +30,7 @@ struct AnimationRecord {
   int start_tic;        // race clock of the restart, 0 when created
   bool frozen;          // stops the automatic advance
   SeqFile seq;          // sequence, frames, timing
+  uint8_t* custom;      // script-made frame: RGBA mip chain of the frame size, or null
 };
 
 struct AliasRecord {

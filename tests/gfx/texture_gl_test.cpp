@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -404,6 +405,50 @@ TEST_F(GlTextures, TextureChoiceLists) {
   EXPECT_STREQ(c.paths[2], "@rider_body-alt2.png");
   EXPECT_STREQ(c.names[3], "red");
   texture_choices_free(&c);
+}
+
+}  // namespace
+
+namespace {
+
+// 2 x 2 frames in the predictive format: rows of the four pixels given.
+std::string q7_2x2(const std::vector<uint8_t>& px) {
+  std::string s = "Q7 2 2\n";
+  auto at = [&](int x, int y, int c) { return (int)px[(y * 2 + x) * 4 + c]; };
+  for (int y = 0; y < 2; y++)
+    for (int x = 0; x < 2; x++)
+      for (int c = 0; c < 4; c++) {
+        int p = x == 0 && y == 0 ? 0 : y == 0 ? at(x - 1, y, c) : x == 0 ? at(x, y - 1, c)
+                : std::clamp(at(x - 1, y, c) + at(x, y - 1, c) - at(x - 1, y - 1, c), 0, 255);
+        s += (char)(uint8_t)(at(x, y, c) - p);
+      }
+  return s;
+}
+
+TEST_F(GlTextures, CustomFramesPastePiecesOfFrames) {
+  std::vector<uint8_t> red = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+  // Right column: half-transparent blue over the top, clear at the bottom.
+  std::vector<uint8_t> blue = {0, 0, 0, 0, 0, 0, 255, 128, 0, 0, 0, 0, 0, 0, 255, 0};
+  file("board.seq", "ANIM1 1 2 4 1\n0\n" + q7_2x2(red) + q7_2x2(blue));
+  unsigned tex = load_texture("@board.seq");
+  ASSERT_NE(tex, 0u);
+  EXPECT_FALSE(paste_custom_frame(tex, 0, 0, 0, 0, 0, 1, 1));  // no buffer yet
+  EXPECT_FALSE(begin_custom_frame(12345));
+  ASSERT_TRUE(begin_custom_frame(tex));
+  EXPECT_FALSE(paste_custom_frame(tex, 2, 0, 0, 0, 0, 1, 1));  // no such frame
+  EXPECT_FALSE(paste_custom_frame(tex, 0, 0, 0, 1, 0, 1, 1));  // nothing left after clipping
+  EXPECT_TRUE(paste_custom_frame(tex, 0, -0.5, 0, 0, 0, 1, 1));  // clipped to the right column
+  EXPECT_TRUE(paste_custom_frame(tex, 1, 0.5, 0, 0.5, 0, 0.5, 1));
+  ASSERT_TRUE(end_custom_frame(tex));
+  std::vector<uint8_t> px = texels(tex);
+  // Left column untouched (transparent); top right: blue 128 over red 255.
+  EXPECT_EQ(px[3], 0);
+  EXPECT_EQ(px[4], (255 * 127 + 0) / 255);
+  EXPECT_EQ(px[6], 255 * 128 / 255);
+  EXPECT_EQ(px[7], 255);
+  // Bottom right: a clear source leaves the opaque red.
+  EXPECT_EQ(px[12], 255);
+  EXPECT_EQ(px[15], 255);
 }
 
 }  // namespace
