@@ -159,6 +159,7 @@ static unsigned load_file(const char* name, int drop, uint32_t memory_before) {
 }
 
 unsigned load_texture(const char* name) {
+  if (!gl_caps.probed) return 0;  // no GL context to hold it (tools, tests)
   lists_init();
   uint32_t memory_before = texture_memory;
   int drop = render_params.model_texture_level;

@@ -70,6 +70,7 @@ class GlTextures : public testing::Test {
       delete_textures(true);
       delete_programs();
       window_destroy(window);
+      gl_caps = GlCaps{};
     }
     screenshot_reset();
     vfs_shutdown();
