@@ -21,6 +21,8 @@ const Rgba kZenith = rgb(58, 108, 186);      // straight up
 const Rgba kHorizon = rgb(196, 208, 214);    // haze at eye level, the ground's fog
 const Rgba kFarGround = rgb(150, 146, 126);  // hazy land just below the horizon
 const Rgba kNearGround = rgb(104, 96, 74);   // looking down
+const Rgba kHills = rgb(112, 128, 108);     // distant tree-covered hills, hazed
+const float kHillHeight = 0.12f;             // tallest hill, as the sine of its elevation
 const float kCloudCover = 0.1f;              // noise level above which there is cloud
 const float kSun[3] = {0.57735f, 0.57735f, 0.57735f};  // the default light comes from (1, 1, 1)
 const uint32_t kSeed = 0x51C7u;
@@ -37,6 +39,10 @@ float clouds(float x, float y, float z) {
 Rgba sky_colour(float x, float y, float z) {
   float len = std::sqrt(x * x + y * y + z * z);
   x /= len, y /= len, z /= len;
+  // Hills along the horizon; their outline repeats once around.
+  float around = (std::atan2(z, x) / (2 * (float)M_PI) + 0.5f) * 32;
+  float hill = kHillHeight * (0.35f + 0.65f * (0.5f + 0.5f * fbm(around, 0.5f, 32, 4, 0.5f, kSeed + 9)));
+  if (y >= 0 && y < hill) return mix(kHills, kHorizon, 0.15f + 0.45f * (y / hill));
   if (y < 0) {
     float t = smoothstep(0, 0.35f, -y);
     return mix(mix(kHorizon, kFarGround, smoothstep(0, 0.04f, -y)), kNearGround, t);
