@@ -1,8 +1,7 @@
 // Decoded pictures kept for software use (the ground baker): RGBA mip
 // chains by name, aged by track generation like the textures.
-#include <strings.h>
-
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "core/launch.h"
@@ -11,17 +10,8 @@
 #include "gfx/texture_local.h"
 
 static ImageRecord* image_cached(const char* name) {
-  for (int i = 0; i < g_images.count; i++) {
-    ImageRecord* r = (ImageRecord*)array_at(&g_images, i);
-    if (!std::strcmp(r->name, name)) return r;
-  }
-  for (int i = 0; i < g_images.count; i++) {
-    ImageRecord* r = (ImageRecord*)array_at(&g_images, i);
-    if (strcasecmp(r->name, name)) continue;
-    console_printf("Warning: case mismatch on '%.900s'", name);
-    return r;
-  }
-  return nullptr;
+  int i = record_by_name(&g_images, offsetof(ImageRecord, name), name);
+  return i < 0 ? nullptr : (ImageRecord*)array_at(&g_images, i);
 }
 
 static bool image_read(const char* name, Picture* p) {

@@ -2,6 +2,7 @@
 // texture-memory counter.
 #include <strings.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/launch.h"
@@ -50,19 +51,21 @@ static TextureRecord* record_of(unsigned gl_name) {
   return nullptr;
 }
 
-// Exact match first, then one that differs only in letter case (warned).
-static TextureRecord* cached(const char* name) {
-  for (int i = 0; i < g_textures.count; i++) {
-    TextureRecord* r = (TextureRecord*)array_at(&g_textures, i);
-    if (!std::strcmp(r->name, name)) return r;
-  }
-  for (int i = 0; i < g_textures.count; i++) {
-    TextureRecord* r = (TextureRecord*)array_at(&g_textures, i);
-    if (strcasecmp(r->name, name)) continue;
+int record_by_name(GrowArray* list, size_t name_offset, const char* name) {
+  auto name_of = [&](int i) { return *(char**)((char*)array_at(list, i) + name_offset); };
+  for (int i = 0; i < list->count; i++)
+    if (!std::strcmp(name_of(i), name)) return i;
+  for (int i = 0; i < list->count; i++) {
+    if (strcasecmp(name_of(i), name)) continue;
     console_printf("Warning: case mismatch on '%.900s'", name);
-    return r;
+    return i;
   }
-  return nullptr;
+  return -1;
+}
+
+static TextureRecord* cached(const char* name) {
+  int i = record_by_name(&g_textures, offsetof(TextureRecord, name), name);
+  return i < 0 ? nullptr : (TextureRecord*)array_at(&g_textures, i);
 }
 
 static int flags_from_name(const char* name) {

@@ -43,6 +43,10 @@ extern GrowArray g_images;      // ImageRecord
 extern GrowArray g_animations;  // AnimationRecord
 extern GrowArray g_aliases;     // AliasRecord
 
+// Index of the record of a list whose name (the char* at name_offset in
+// each record) equals name; failing that, one that differs only in letter
+// case, after "Warning: case mismatch on '%.900s'". -1 when none.
+int record_by_name(GrowArray* list, size_t name_offset, const char* name);
 // A mem_alloc'd copy of a text.
 char* text_copy(const char* text);
 // The first token of a file ("%15s"), or "" when there is none.
