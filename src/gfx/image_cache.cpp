@@ -61,7 +61,7 @@ static void image_shape(Picture* p, int drop) {
 }
 
 const uint8_t* load_image(const char* name, int* width, int* height) {
-  if (!g_images.item_size) array_init(&g_images, sizeof(ImageRecord));
+  texture_lists_init();
   int drop = render_params.model_texture_level;
   if (name[0] == '!') drop = 0, name++;
   ImageRecord* r = image_cached(name);

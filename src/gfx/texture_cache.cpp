@@ -27,12 +27,11 @@ void first_token(const uint8_t* data, size_t size, char token[16]) {
   if (!cursor_token(&c, token, 15)) token[0] = 0;
 }
 
-static void lists_init() {
-  if (g_textures.item_size) return;
-  array_init(&g_textures, sizeof(TextureRecord));
-  array_init(&g_images, sizeof(ImageRecord));
-  array_init(&g_animations, sizeof(AnimationRecord));
-  array_init(&g_aliases, sizeof(AliasRecord));
+void texture_lists_init() {
+  if (!g_textures.item_size) array_init(&g_textures, sizeof(TextureRecord));
+  if (!g_images.item_size) array_init(&g_images, sizeof(ImageRecord));
+  if (!g_animations.item_size) array_init(&g_animations, sizeof(AnimationRecord));
+  if (!g_aliases.item_size) array_init(&g_aliases, sizeof(AliasRecord));
 }
 
 static AliasRecord* alias_of(const char* name) {
@@ -163,7 +162,7 @@ static unsigned load_file(const char* name, int drop, uint32_t memory_before) {
 
 unsigned load_texture(const char* name) {
   if (!gl_caps.probed) return 0;  // no GL context to hold it (tools, tests)
-  lists_init();
+  texture_lists_init();
   uint32_t memory_before = texture_memory;
   int drop = render_params.model_texture_level;
   if (name[0] == '!') drop = 0, name++;
@@ -220,7 +219,7 @@ static void delete_image_records(bool all) {
 }
 
 void delete_textures(bool all) {
-  lists_init();
+  texture_lists_init();
   delete_texture_records(all);
   delete_image_records(all);
   animations_drop_orphans(all);
@@ -229,6 +228,8 @@ void delete_textures(bool all) {
     AliasRecord* a = (AliasRecord*)array_at(&g_aliases, i);
     mem_free(a->link), mem_free(a->target);
   }
-  array_free(&g_textures), array_free(&g_images), array_free(&g_animations), array_free(&g_aliases);
-  g_textures.item_size = 0;
+  for (GrowArray* list : {&g_textures, &g_images, &g_animations, &g_aliases}) {
+    array_free(list);
+    list->item_size = 0;
+  }
 }

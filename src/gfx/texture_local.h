@@ -43,6 +43,8 @@ extern GrowArray g_images;      // ImageRecord
 extern GrowArray g_animations;  // AnimationRecord
 extern GrowArray g_aliases;     // AliasRecord
 
+// Makes the four lists on first use (and again after delete_textures(true)).
+void texture_lists_init();
 // Index of the record of a list whose name (the char* at name_offset in
 // each record) equals name; failing that, one that differs only in letter
 // case, after "Warning: case mismatch on '%.900s'". -1 when none.
