@@ -321,6 +321,37 @@ TEST_F(GlTextures, HintsReductionAndNonPowerOfTwo) {
   EXPECT_EQ(w, 4);
 }
 
+TEST_F(GlTextures, CompressedWhenTheHintAndTheSettingAgree) {
+  std::vector<uint8_t> noise(64 * 64 * 3);
+  for (size_t i = 0; i < noise.size(); i++) noise[i] = (uint8_t)((i * 2654435761u) >> 23);
+  const char* texts[2] = {"Comment", "[compress]"};
+  uint8_t* bytes = nullptr;
+  size_t size = 0;
+  ASSERT_TRUE(png_encode(noise.data(), 64, 64, 3, texts, 1, &bytes, &size));
+  file("noisy.png", std::string((const char*)bytes, size));
+  mem_free(bytes);
+  ASSERT_TRUE(png_encode(noise.data(), 64, 64, 3, texts, 0, &bytes, &size));
+  file("noisy-plain.png", std::string((const char*)bytes, size));
+  mem_free(bytes);
+  uint32_t raw = (uint32_t)mip_chain_bytes(64, 64, 3);
+  struct {
+    int setting;  // texture_compress: 0 No, 1 Yes, 2 Always
+    const char* name;
+    bool smaller;
+  } cases[] = {{0, "@noisy.png", false}, {1, "@noisy.png", true}, {1, "@noisy-plain.png", false},
+               {2, "@noisy-plain.png", true}};
+  for (auto& c : cases) {
+    delete_textures(true);
+    render_params.texture_compression = c.setting;
+    texture_memory = 0;
+    ASSERT_NE(load_texture(c.name), 0u);
+    if (c.smaller)
+      EXPECT_LT(texture_memory, raw) << c.setting << " " << c.name;
+    else
+      EXPECT_EQ(texture_memory, raw) << c.setting << " " << c.name;
+  }
+}
+
 TEST_F(GlTextures, AliasChainsLoopsAndMissingTargets) {
   file("green.ppm", ppm(2, 2, 0, 255, 0));
   file("a.png", "LINK @b.png\n");
