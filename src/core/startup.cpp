@@ -10,6 +10,7 @@
 #include "core/startup.h"
 #include "files/files.h"
 #include "files/settings.h"
+#include "gfx/gfx.h"
 #include "platform/platform.h"
 
 static const char kVersion[] = "2019-03-28-1481 snapshot";
@@ -291,6 +292,8 @@ static int shutdown_game() {
   vfs_free_file_index();
   shutdown_step("Freeing memory (4)");
   shutdown_step("Deleting textures");
+  delete_textures(true);
+  delete_programs();
   shutdown_step("Deleting models");
   if (g_window) window_destroy(g_window);
   g_window = nullptr;

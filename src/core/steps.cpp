@@ -6,6 +6,7 @@
 #include "core/startup.h"
 #include "bike/bike.h"
 #include "files/settings.h"
+#include "gfx/gfx.h"
 #include "platform/platform.h"
 #include "race/race.h"
 #include "track/track.h"
@@ -61,8 +62,14 @@ void startup_select_track(const char* name) {
   }
 }
 
-// Fonts and HUD images come with the text renderer.
-void startup_fonts() {}
+// The HUD images are loaded here at full detail, before any track (so they
+// are never deleted by a track change); the fonts come with the text
+// renderer.
+void startup_fonts() {
+  for (const char* name : {"!@tach.png", "!@shifter.png", "!@pitboard.png", "!@title.png"})
+    if (!load_texture(name)) log_printf("HUD image %s not loaded\n", name);
+  loop_hooks.screenshot = screenshot_request;
+}
 
 // The race's tables are fixed records; the physics world is made here.
 void startup_race_tables() { physics_world_create(); }

@@ -1,8 +1,9 @@
-// Graphics: models and collision shapes (textures, shaders, the scene and the
-// HUD join this header in their own sections).
+// Graphics: models and collision shapes, images and textures, GL capabilities
+// and shaders (the scene and the HUD join this header in their own sections).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // ---------------------------------------------------------------------------
@@ -14,6 +15,12 @@
 // 0 (permanent: loaded before the first track) nor the current one belongs to
 // an older track and is deleted at the next track change.
 extern int cache_generation;
+// A new track is coming in: a new generation, and the texture-memory
+// counter starts again.
+void caches_new_generation();
+// The new track is loaded: textures, images and models of older tracks
+// that it did not ask for again are deleted.
+void caches_drop_stale();
 
 // ---------------------------------------------------------------------------
 // Models (".qm")
@@ -136,3 +143,137 @@ Shape* copy_shape(const char* path);
 void shape_free(Shape* shape);
 // Exit: frees every cached shape.
 void delete_all_shapes();
+
+// ---------------------------------------------------------------------------
+// Images and textures
+// ---------------------------------------------------------------------------
+
+// Bits passed from loading to upload.
+enum TextureFlags {
+  TEX_REPEAT_H = 1,    // repeat horizontally (else clamp to edge)
+  TEX_REPEAT_V = 2,    // repeat vertically
+  TEX_COMPRESS = 4,    // upload compressed when the GL has it
+  TEX_NO_MIPMAPS = 8,  // level 0 only
+};
+
+// Bytes of texture data uploaded or re-adopted since the last track change.
+extern uint32_t texture_memory;
+
+// A texture by name (PNG, PPM, Q6/Q7, ".seq", "LINK"), cached; 0 on failure.
+// A leading "!" asks for full detail (no dropped levels). Needs probe_gl().
+unsigned load_texture(const char* name);
+// Decoded RGBA mip chain of a picture for software use, cached (owned by the
+// cache); null on failure. A leading "!" means full detail.
+const uint8_t* load_image(const char* name, int* width, int* height);
+// Reverse look-ups (null when unknown): the name a texture was loaded under,
+// its hint text (PNG text chunks and ".info" file), a cached image's name.
+const char* texture_name_of(unsigned gl_name);
+const char* texture_info_of(unsigned gl_name);
+const char* image_name_of(const uint8_t* pixels);
+// Uploads a mip chain (depth 3 or 4), clamped and mipmapped; or level 0 only.
+unsigned create_texture(const uint8_t* chain, int width, int height, int depth);
+unsigned create_single_level_texture(const uint8_t* chain, int width, int height, int depth);
+
+// Animated textures (".seq") follow the race clock (tics).
+void advance_animations(int tic);
+void restart_animation(unsigned gl_name, int tic);
+void freeze_animation(unsigned gl_name);
+// Custom frames painted by a track script on an animated texture: make the
+// RGBA buffer (or clear its level 0 to transparent black), paste a
+// rectangle of a frame into it (corners and size in fractions of the frame
+// size), then build its levels and upload them. False for a texture without
+// animation, a frame index out of range, or nothing to paste / no buffer.
+bool begin_custom_frame(unsigned gl_name);
+bool paste_custom_frame(unsigned gl_name, int frame, double sx, double sy, double dx, double dy, double w, double h);
+bool end_custom_frame(unsigned gl_name);
+
+// Deletes what belongs to an older track (all = false), or everything and
+// the lists themselves (all = true, shutdown).
+void delete_textures(bool all);
+int texture_count();
+int image_count();
+int animation_count();
+
+// Writes the back buffer (width x height) of the current GL context as the
+// next "@screenshot%03d.png" and shows "Saved \"screenshot%03d.png\"";
+// false when it could not be written.
+bool save_screenshot(int width, int height);
+// 8-bit RGB PNG through the file layer; pixels' rows bottom first (as GL
+// reads them back), written top first.
+bool write_png_rgb(const char* name, const uint8_t* pixels, int width, int height);
+// The Screenshot control asks for one; the frame takes it once everything is
+// drawn (frame_capture), so the picture is the finished frame.
+void screenshot_request();
+// End of a frame, before the swap: a requested screenshot, and with
+// record_video the frame as a binary PPM on standard output.
+void frame_capture(int width, int height, bool record_video);
+// Forgets the screenshot number, so the next one scans the file list again.
+void screenshot_reset();
+
+// Texture choices for a prefix ("rider_body-", "rider_head-", "wheels-" or a
+// bike's graphics prefix): entry 0 is "default" (no path, the catalogue's own
+// texture), then every "<prefix>NAME.png" of the file list as "@" path and
+// display name NAME.
+struct TextureChoices {
+  int count;      // entries
+  char** paths;   // "@" + list name, null for entry 0
+  char** names;   // display names
+};
+void build_texture_choice_list(const char* prefix, TextureChoices* out);
+void texture_choices_free(TextureChoices* choices);
+
+// ---------------------------------------------------------------------------
+// GL capabilities and shaders
+// ---------------------------------------------------------------------------
+
+enum { PROGRAM_SLOTS = 8, MAX_BONES = 32 };
+enum ProgramSlot {
+  PROGRAM_FIXED = 0, PROGRAM_LIT, PROGRAM_ENV, PROGRAM_NORM_LIT, PROGRAM_NORM_ENV, PROGRAM_NORM_SPEC_LIT,
+  PROGRAM_TERRAIN_NORMALS, PROGRAM_TERRAIN,
+};
+
+struct GlCaps {
+  bool probed;               // probe_gl ran with a current context
+  const char* vendor;        // GL strings, "NULL" when the GL gives none
+  const char* renderer;
+  const char* version;
+  const char* extensions;
+  int version_major, version_minor;
+  bool generate_mipmap;      // extension flags, whole-word matches
+  bool framebuffer_object;
+  bool multitexture;
+  bool fragment_shader;
+  bool vertex_shader;
+  int texture_units;         // 0 without multitexturing
+  // Derived by derive_capabilities:
+  bool fbo;                  // framebuffer objects available
+  bool shaders_possible;     // fragment shaders and at least 4 units
+  bool shaders;              // shaders in use (setting, extensions, programs built)
+  bool shader_terrain;       // shaders and a "Shaders/..." terrain method
+  bool ground_mipmaps;       // cleared when the setting says No
+  int program;               // current program slot, 0..7
+  int program_changes;       // switches this frame ("Shader Changes")
+};
+extern GlCaps gl_caps;
+
+// Whether a space-separated extension list holds name as a whole word.
+bool extension_listed(const char* list, const char* name);
+// Reads the current context's strings, version, extensions, unit count and
+// the extension entry points; logs "%d texture units".
+void probe_gl();
+// Flags from the probe and the settings; builds the programs when shaders
+// are to be used.
+void derive_capabilities();
+// Builds the seven programs; on any failure deletes all of them and fails.
+bool build_programs();
+void use_program(int slot);
+unsigned program_of(int slot);
+// m: 3 x 3, column by column; loaded (transposed) into "env" and "norm_env".
+void set_environment_matrix(const float m[9]);
+// For the current program: bone count and the first n centres, translations
+// (3 floats each) and rotations (9 floats each, column by column).
+void set_bones(int n, const float* centres, const float* translations, const float* rotations);
+void delete_programs();
+// Tests: replaces one program's fragment text (null restores it), to see a
+// failing build fall back to the fixed-function pipeline.
+void shader_override_fragment_for_test(int slot, const char* text);

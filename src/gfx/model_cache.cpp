@@ -116,6 +116,16 @@ void delete_stale_models() {
   }
 }
 
+void caches_new_generation() {
+  cache_generation++;
+  texture_memory = 0;
+}
+
+void caches_drop_stale() {
+  delete_textures(false);
+  delete_stale_models();
+}
+
 void delete_all_models() {
   for (int i = g_models.count - 1; i >= 0; i--) model_free(cache_entry(i));
   if (g_models_ready) array_free(&g_models);

@@ -121,6 +121,8 @@ bool window_begin_frame(GameWindow* w, int* width, int* height);
 bool window_end_frame(GameWindow* w);
 // The drawable size without locking; false when there is none.
 bool window_drawable_size(GameWindow* w, int* width, int* height);
+// Address of a GL entry point of the current context by name, or null.
+void* gl_proc_address(const char* name);
 void window_switch_mode(GameWindow* w, int width, int height, bool fullscreen);
 // The display-mode list (desktop mode first), built once.
 const DisplayMode* display_modes(int* count);

@@ -269,3 +269,5 @@ void window_go_windowed(GameWindow* w, int width, int height) {
 bool message_box(const char* title, const char* text) {
   return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0;
 }
+
+void* gl_proc_address(const char* name) { return SDL_GL_GetProcAddress(name); }

@@ -9,6 +9,7 @@
 #include "core/launch.h"
 #include "files/files.h"
 #include "files/settings.h"
+#include "gfx/gfx.h"
 #include "platform/platform.h"
 #include "race/race_local.h"
 #include "replay/replay.h"
@@ -183,6 +184,7 @@ bool race_reset(const int32_t* entrants, bool play_demo, bool record_demo, int32
   timing_values(entrants, time_limit_tics, laps);
   robot_personalities_clear();
   sound_samples_release();
+  int generation = cache_generation;
   if (!track_select_and_load(race.track_folder, race.multiplayer)) return false;
   decide_slots();
   loading_show("Analyzing lines", false);
@@ -192,6 +194,7 @@ bool race_reset(const int32_t* entrants, bool play_demo, bool record_demo, int32
   roost_particles_reset();
   lines_stamp_reset();
   console_printf("%d MB texture memory used", (int)(texture_memory_used() >> 20));
+  if (cache_generation != generation) caches_drop_stale();
   lap_rules();
   loading_delay_report();
   demo_flush();

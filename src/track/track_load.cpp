@@ -11,6 +11,7 @@
 #include "core/core.h"
 #include "core/launch.h"
 #include "files/files.h"
+#include "gfx/gfx.h"
 #include "platform/platform.h"
 #include "race/race.h"
 #include "track/terrain_local.h"
@@ -154,6 +155,7 @@ bool track_select_and_load(const char* folder, bool multiplayer) {
   if (!track.loaded || std::strcmp(folder, track.folder) != 0 || multiplayer || track.force_reload) {
     track.force_reload = false;
     if (track.loaded) track_unload();
+    caches_new_generation();
     track.folder = pool_string(folder);
     track.long_name = long_name_of(track.folder);
     if (!track_load()) return false;

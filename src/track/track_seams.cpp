@@ -2,16 +2,14 @@
 // step of a track load or unload it stands for and logs it, so a load can be
 // followed in the log; the owning subsystem replaces the body.
 #include "core/launch.h"
+#include "gfx/gfx.h"
 #include "platform/platform.h"
 #include "track/terrain_local.h"
 #include "track/track_seams.h"
 
-// Textures: there is no texture cache yet, so no handle and no memory.
-int texture_load_name(const char* name) {
-  if (launch.debug >= 2) log_printf("texture '%s' not loaded: no texture cache\n", name);
-  return 0;
-}
-unsigned long texture_memory_used() { return 0; }
+// Textures come from the graphics subsystem's cache.
+int texture_load_name(const char* name) { return (int)load_texture(name); }
+unsigned long texture_memory_used() { return texture_memory; }
 
 // Terrain drawing resources: without them there is no shader texturing.
 bool terrain_textures_setup(int texture_mode) {

@@ -1,5 +1,7 @@
-// dwmkdata OUTDIR: writes the default data set into OUTDIR.
+// dwmkdata [--contact-sheet FILE.png] OUTDIR: writes the default data set
+// into OUTDIR (and a contact sheet of its pictures into FILE.png).
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,8 +26,10 @@ bool mk_write_text(const std::string& outdir, const std::string& relpath, const 
 }
 
 int main(int argc, char** argv) {
+  std::string sheet;
+  if (argc == 4 && !std::strcmp(argv[1], "--contact-sheet")) sheet = argv[2], argv += 2, argc -= 2;
   if (argc != 2) {
-    std::fprintf(stderr, "usage: dwmkdata OUTDIR\n");
+    std::fprintf(stderr, "usage: dwmkdata [--contact-sheet FILE.png] OUTDIR\n");
     return 2;
   }
   std::string out = argv[1];
@@ -36,5 +40,11 @@ int main(int argc, char** argv) {
   ok = mk_track_flattest(out) && ok;
   ok = mk_bikes(out) && ok;
   ok = mk_startgate(out) && ok;
+  ok = mk_art_ground(out) && ok;
+  ok = mk_art_sky(out) && ok;
+  ok = mk_art_bikes(out) && ok;
+  ok = mk_art_font(out) && ok;
+  ok = mk_art_hud(out) && ok;
+  if (!sheet.empty()) ok = mk_contact_sheet(sheet) && ok;
   return ok ? 0 : 1;
 }

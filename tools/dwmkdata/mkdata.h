@@ -28,3 +28,13 @@ bool mk_bikes(const std::string& outdir);
 
 // The starting gate statue's model, shape and texture (startgate.cpp).
 bool mk_startgate(const std::string& outdir);
+
+// Pictures (art_*.cpp): ground and roost, sky, bike and rider textures,
+// font sheets, dashboard and title pictures.
+bool mk_art_ground(const std::string& outdir);
+bool mk_art_sky(const std::string& outdir);
+bool mk_art_bikes(const std::string& outdir);
+bool mk_art_font(const std::string& outdir);
+bool mk_art_hud(const std::string& outdir);
+// Lays out every picture written so far, with its name, into one PNG.
+bool mk_contact_sheet(const std::string& path);
