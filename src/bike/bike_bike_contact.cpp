@@ -92,33 +92,6 @@ static double push_inverse_mass(const Bike* bike, const BikeInertia* in, const d
   return 1 / bike->total_mass + turn;
 }
 
-static void push_apart(const Bike* a, const Bike* b) {
-  int n = 0;
-  for (const Touch& t : g_touches) n += !t.p.forceless;
-  if (!n) return;
-  dBodyID fa = a->bodies[BODY_FRAME], fb = b->bodies[BODY_FRAME];
-  BikeInertia in_a, in_b;
-  bike_inertia(a, &in_a);
-  bike_inertia(b, &in_b);
-  for (const Touch& t : g_touches) {
-    const SpherePair* p = &t.p;
-    if (p->forceless) continue;
-    double w = push_inverse_mass(a, &in_a, p->point, p->normal) + push_inverse_mass(b, &in_b, p->point, p->normal);
-    double mass = 1 / (w * n);  // slugs, this pair's share
-    double d = std::fmin(p->d, mass / TIC_SECONDS);
-    double k = std::fmin(p->k, mass / (STIFF_TICS * STIFF_TICS * TIC_SECONDS * TIC_SECONDS));
-    double va[3], vb[3], dv[3];
-    point_velocity(t.a, p->pa, va);
-    point_velocity(t.b, p->pb, vb);
-    sub3(va, vb, dv);
-    double f = dot3(dv, p->normal) * d + p->depth * k;
-    if (!(f > 0)) continue;
-    double force[3] = {f * p->normal[0], f * p->normal[1], f * p->normal[2]};
-    if (dBodyIsEnabled(fa)) dBodyAddForceAtPos(fa, -force[0], -force[1], -force[2], p->point[0], p->point[1], p->point[2]);
-    if (dBodyIsEnabled(fb)) dBodyAddForceAtPos(fb, force[0], force[1], force[2], p->point[0], p->point[1], p->point[2]);
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Where each bike's spheres are
 // ---------------------------------------------------------------------------
@@ -134,6 +107,8 @@ struct BikeSpheres {
   bool ready[BIKE_BODIES];
   std::vector<double> centres[BIKE_BODIES];  // 3 per sphere (ft)
   double box[BIKE_BODIES][6];                // each part's spheres' extent: low x y z, high x y z (ft)
+  bool inertia_ready;
+  BikeInertia inertia;
 };
 
 static BikeSpheres g_field[BIKE_SLOTS];
@@ -145,6 +120,13 @@ static void spheres_begin(const Bike* bike, BikeSpheres* out) {
   out->pass = g_pass;
   bike_bounds(bike, &out->bounds);
   for (int part = 0; part < BIKE_BODIES; part++) out->ready[part] = false;
+  out->inertia_ready = false;
+}
+
+static const BikeInertia& spheres_inertia(BikeSpheres* s) {
+  if (!s->inertia_ready) bike_inertia(s->bike, &s->inertia);
+  s->inertia_ready = true;
+  return s->inertia;
 }
 
 // The bike's spheres for this sweep, or worked out afresh into scratch.
@@ -203,6 +185,33 @@ void bike_bounds(const Bike* bike, BikeBounds* out) {
   }
   // Not a number anywhere makes the bike touch nothing.
   out->radius = std::isfinite(radius + out->centre[0] + out->centre[1] + out->centre[2]) ? radius : -1;
+}
+
+static void push_apart(BikeSpheres* ca, BikeSpheres* cb) {
+  int n = 0;
+  for (const Touch& t : g_touches) n += !t.p.forceless;
+  if (!n) return;
+  const Bike *a = ca->bike, *b = cb->bike;
+  dBodyID fa = a->bodies[BODY_FRAME], fb = b->bodies[BODY_FRAME];
+  const BikeInertia& in_a = spheres_inertia(ca);
+  const BikeInertia& in_b = spheres_inertia(cb);
+  for (const Touch& t : g_touches) {
+    const SpherePair* p = &t.p;
+    if (p->forceless) continue;
+    double w = push_inverse_mass(a, &in_a, p->point, p->normal) + push_inverse_mass(b, &in_b, p->point, p->normal);
+    double mass = 1 / (w * n);  // slugs, this pair's share
+    double d = std::fmin(p->d, mass / TIC_SECONDS);
+    double k = std::fmin(p->k, mass / (STIFF_TICS * STIFF_TICS * TIC_SECONDS * TIC_SECONDS));
+    double va[3], vb[3], dv[3];
+    point_velocity(t.a, p->pa, va);
+    point_velocity(t.b, p->pb, vb);
+    sub3(va, vb, dv);
+    double f = dot3(dv, p->normal) * d + p->depth * k;
+    if (!(f > 0)) continue;
+    double force[3] = {f * p->normal[0], f * p->normal[1], f * p->normal[2]};
+    if (dBodyIsEnabled(fa)) dBodyAddForceAtPos(fa, -force[0], -force[1], -force[2], p->point[0], p->point[1], p->point[2]);
+    if (dBodyIsEnabled(fb)) dBodyAddForceAtPos(fb, force[0], force[1], force[2], p->point[0], p->point[1], p->point[2]);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -314,14 +323,16 @@ static int parts_near(const Bike* a, const BikeBounds* b) {
 
 // The touching parts of a (bits) against b, their deepest overlap, and the
 // touching sphere pairs on g_touches.
-static int pair_contacts(const Bike* a, const Bike* b, bool* same_kind, double* deepest) {
+static int pair_contacts(const Bike* a, const Bike* b, bool* same_kind, double* deepest, BikeSpheres** out_a,
+                         BikeSpheres** out_b) {
+  *out_a = *out_b = nullptr;
   *same_kind = false;
   *deepest = 0;
   g_touches.clear();
   if (a == b || !bike_solid(a) || !bike_solid(b)) return 0;
   static BikeSpheres scratch_a, scratch_b;
-  BikeSpheres* ca = spheres_of(a, &scratch_a);
-  BikeSpheres* cb = spheres_of(b, &scratch_b);
+  BikeSpheres* ca = *out_a = spheres_of(a, &scratch_a);
+  BikeSpheres* cb = *out_b = spheres_of(b, &scratch_b);
   if (ca->bounds.radius < 0 || cb->bounds.radius < 0) return 0;
   if (spheres_apart(ca->bounds.centre, ca->bounds.radius, cb->bounds.centre, cb->bounds.radius)) return 0;
   int near_a = parts_near(a, &cb->bounds), near_b = parts_near(b, &ca->bounds);
@@ -341,9 +352,10 @@ static int pair_contacts(const Bike* a, const Bike* b, bool* same_kind, double* 
 int bike_bike_contacts(Bike* a, Bike* b) {
   bool same_kind;
   double deepest;
-  int bits = pair_contacts(a, b, &same_kind, &deepest);
+  BikeSpheres *ca, *cb;
+  int bits = pair_contacts(a, b, &same_kind, &deepest, &ca, &cb);
   if (!bits) return 0;
-  push_apart(a, b);
+  push_apart(ca, cb);
   collision_timers(a, b, same_kind);
   return bits;
 }
@@ -351,7 +363,8 @@ int bike_bike_contacts(Bike* a, Bike* b) {
 double bike_bike_overlap(const Bike* a, const Bike* b) {
   bool same_kind;
   double deepest;
-  pair_contacts(a, b, &same_kind, &deepest);
+  BikeSpheres *ca, *cb;
+  pair_contacts(a, b, &same_kind, &deepest, &ca, &cb);
   return deepest;
 }
 
