@@ -15,7 +15,7 @@ seconds="${1:?usage: tools/fuzz.sh SECONDS [TARGET...]}"
 shift
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(config setup_block archive_index gzip scrambled terrain_hf tileinfo tilemap
-  terrain_image qm shp)
+  terrain_image qm shp timing_gates pictures)
 fuzz="$build/fuzz"
 if [ ! -x "$fuzz/fuzz_config" ]; then
   echo "No fuzz targets in $build: build it with clang (see tools/fuzz.sh)" >&2
@@ -37,6 +37,11 @@ data_seeds() {
     terrain_image) cp "$data"/tracks/flattest/*.p?m "$out/" ;;
     qm) ls -S "$data"/*.qm | tail -6 | xargs -I{} cp {} "$out/" ;;
     shp) cp "$data"/*.shp "$out/" ;;
+    timing_gates) for f in "$data"/tracks/*/timing_gates; do cp "$f" "$out/$(basename "$(dirname "$f")")"; done ;;
+    # The first byte picks the reader: 0 PNG, 1 PPM.
+    pictures)
+      for f in $(ls -S "$data"/*.png | tail -4); do { printf '\x00'; cat "$f"; } > "$out/$(basename "$f")"; done
+      for f in "$data"/*.ppm; do { printf '\x01'; cat "$f"; } > "$out/$(basename "$f")"; done ;;
   esac
 }
 
