@@ -1,6 +1,7 @@
 // Pictures: PNG, PPM, PGM, the predictive formats and ".seq" sequences.
 // The first byte picks the reader, the rest is the file; whatever decodes
 // must have the size it claims.
+#include "core/core.h"
 #include "fuzz.h"
 #include "gfx/image.h"
 
@@ -11,13 +12,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 static bool no_png(const char*, Picture*) { return false; }
 
+static volatile uint8_t sink;  // keeps the reads below from being dropped
+
 static void check(const Picture& p) {
   if (!p.pixels) return;
   if (p.width < 1 || p.height < 1 || p.width > 16384 || p.height > 16384) std::abort();
   // Every byte of the picture must be readable.
-  volatile uint8_t sum = 0;
+  uint8_t sum = 0;
   size_t bytes = p.depth == 1 ? (size_t)p.width * p.height : mip_chain_bytes(p.width, p.height, p.depth);
   for (size_t i = 0; i < bytes; i++) sum += p.pixels[i];
+  sink = sum;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
