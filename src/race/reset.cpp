@@ -193,7 +193,7 @@ bool race_reset(const int32_t* entrants, bool play_demo, bool record_demo, int32
   if (record_demo) demo_record_start();
   roost_particles_reset();
   lines_stamp_reset();
-  console_printf("%d MB texture memory used", (int)(texture_memory_used() >> 20));
+  console_printf("%d MB texture memory used", (int)((unsigned long)texture_memory >> 20));
   if (cache_generation != generation) caches_drop_stale();
   lap_rules();
   loading_delay_report();

@@ -4,13 +4,14 @@
 #include <cstring>
 
 #include "core/core.h"
+#include "gfx/gfx.h"
 #include "track/terrain_local.h"
 #include "track/track.h"
 
 void roost_defaults(RoostType* r) {
   std::memset(r, 0, sizeof *r);
   r->type = ROOST_UNUSED;
-  r->texture = texture_load_name("@roost.png");
+  r->texture = (int)load_texture("@roost.png");
   r->count = 10.0f;
   r->dig = 1.0f;
   r->slip_threshold = 4.0f;

@@ -7,6 +7,7 @@
 #include "core/core.h"
 #include "core/launch.h"
 #include "files/files.h"
+#include "gfx/gfx.h"
 #include "platform/platform.h"
 #include "track/terrain_local.h"
 #include "track/track.h"
@@ -86,7 +87,7 @@ bool surface_table_read(const char* folder) {
     }
   }
   if (launch.debug >= 1)
-    log_printf("%lu bytes texture memory used after ground tiles loaded\n", texture_memory_used());
+    log_printf("%lu bytes texture memory used after ground tiles loaded\n", (unsigned long)texture_memory);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "core/core.h"
 #include "core/launch.h"
 #include "files/files.h"
+#include "gfx/gfx.h"
 #include "platform/platform.h"
 #include "track/terrain_local.h"
 #include "track/track.h"
@@ -197,7 +198,7 @@ static bool load_steps(const char* folder, int texture_mode) {
   if (!load_shadows(folder)) return false;
   loading_done("Loading shadows");
   if (launch.debug >= 1)
-    log_printf("%lu bytes texture memory used before ground tiles loaded\n", texture_memory_used());
+    log_printf("%lu bytes texture memory used before ground tiles loaded\n", (unsigned long)texture_memory);
   if (!surface_table_read(folder) || !tilemap_read(folder)) return false;
   if (shader_texturing) build_normal_texture();
   terrain_textures_create();

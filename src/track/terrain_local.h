@@ -90,8 +90,6 @@ bool png_read_grey16_stream(Stream* s, uint16_t** pixels, int* width, int* heigh
 bool pnm_read_stream(Stream* s, int channels, uint8_t** pixels, int* width, int* height);
 
 // Seams to later work (textures, lighting, objects, timing, script, lines).
-int texture_load_name(const char* name);
-unsigned long texture_memory_used();
 bool terrain_textures_setup(int texture_mode);  // true with shader texturing
 void terrain_textures_create();
 void terrain_textures_free();

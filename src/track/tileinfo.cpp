@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/core.h"
+#include "gfx/gfx.h"
 #include "track/terrain_local.h"
 #include "track/track.h"
 
@@ -223,7 +224,7 @@ static void roost_token(RoostType* r, const char* token) {
     return;
   }
   if (std::strcmp(key, "texture") == 0) {
-    r->texture = texture_load_name(val);
+    r->texture = (int)load_texture(val);
     return;
   }
   if (roost_float_key(r, key, val)) return;
@@ -299,7 +300,7 @@ static bool add_tile(TileinfoBuilder* b) {
 // ---------------------------------------------------------------------------
 
 static void set_texture(TileinfoBuilder* b, const char* value) {
-  b->current.texture = texture_load_name(value);
+  b->current.texture = (int)load_texture(value);
   b->current.texture_file = texture_file_name(value);
   if (!b->have_name) cut_name(b->current.name, value);
 }

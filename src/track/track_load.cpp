@@ -50,7 +50,7 @@ static void scan_files(ripemd160_ctx* hash) {
 }
 
 static void verbose_memory(const char* after) {
-  if (launch.debug >= 1) log_printf("%lu bytes texture memory used after %s\n", texture_memory_used(), after);
+  if (launch.debug >= 1) log_printf("%lu bytes texture memory used after %s\n", (unsigned long)texture_memory, after);
 }
 
 // Scenery after the ground: flaggers, billboards, statues, the map.
@@ -113,7 +113,7 @@ bool track_load() {
     track.loaded = false;
     return false;
   }
-  if (launch.debug >= 1) log_printf("%lu bytes texture memory used after hf creation\n", texture_memory_used());
+  if (launch.debug >= 1) log_printf("%lu bytes texture memory used after hf creation\n", (unsigned long)texture_memory);
   std::string gates = track_path("/timing_gates");
   hash_file(&hash, gates.c_str());
   timing_gates_read(gates.c_str());

@@ -2,14 +2,9 @@
 // step of a track load or unload it stands for and logs it, so a load can be
 // followed in the log; the owning subsystem replaces the body.
 #include "core/launch.h"
-#include "gfx/gfx.h"
 #include "platform/platform.h"
 #include "track/terrain_local.h"
 #include "track/track_seams.h"
-
-// Textures come from the graphics subsystem's cache.
-int texture_load_name(const char* name) { return (int)load_texture(name); }
-unsigned long texture_memory_used() { return texture_memory; }
 
 // Terrain drawing resources: without them there is no shader texturing.
 bool terrain_textures_setup(int texture_mode) {

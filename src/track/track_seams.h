@@ -29,7 +29,6 @@ void roost_particles_reset();
 // The global erode step of the deformable ground, level x 1/1024, around a
 // reference position (null without a local rider).
 void erode_step(float level, const float* reference);
-unsigned long texture_memory_used();
 
 // Racing lines, track script and editor.
 void lines_free();

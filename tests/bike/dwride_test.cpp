@@ -16,18 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "../tool_run.h"
+
 namespace {
 
-struct RideRun {
-  int status;
-  std::vector<std::string> lines;  // standard output
-  std::string errors;              // standard error
-};
-
-std::string build_data() {
-  const char* data_env = std::getenv("DW_DATA_DIR");
-  return data_env ? data_env : std::string(DW_BINARY_DIR) + "/data";
-}
+using RideRun = ToolRun;
 
 RideRun dwride(const std::string& args, std::string data = build_data()) {
   std::filesystem::path tmp = std::filesystem::path(DW_BINARY_DIR) / "bike_test_tmp";
@@ -37,35 +30,10 @@ RideRun dwride(const std::string& args, std::string data = build_data()) {
   std::string err_file =
       (tmp / ("dwride_stderr_" + std::to_string(getpid()) + "_" + std::to_string(calls++) + ".txt")).string();
   std::string cmd = "XDG_DATA_HOME='" + (tmp / "home").string() + "' DW_HOME='" + data + "' '" DW_BINARY_DIR
-                    "/tools/dwride' " + args + " 2>'" + err_file + "'";
-  RideRun run{};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {-1, {}, "popen failed"};
-  char line[1024];
-  while (std::fgets(line, sizeof line, p)) {
-    std::string s = line;
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    run.lines.push_back(s);
-  }
-  int raw = pclose(p);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream f(err_file);
-  std::stringstream e;
-  e << f.rdbuf();
-  run.errors = e.str();
+                    "/tools/dwride' " + args;
+  RideRun run = tool_run(cmd, err_file);
   std::remove(err_file.c_str());
   return run;
-}
-
-std::map<std::string, std::string> fields(const std::string& line) {
-  std::map<std::string, std::string> out;
-  std::istringstream in(line);
-  std::string pair;
-  while (in >> pair) {
-    size_t eq = pair.find('=');
-    if (eq != std::string::npos) out[pair.substr(0, eq)] = pair.substr(eq + 1);
-  }
-  return out;
 }
 
 TEST(Dwride, RestPrintsOneLinePerSecondAndTheSpeed) {

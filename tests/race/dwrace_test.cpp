@@ -14,57 +14,29 @@
 #include <string>
 #include <vector>
 
+#include "../tool_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RaceRun {
-  int status;
-  std::vector<std::string> lines;
-  std::string errors;
+struct RaceRun : ToolRun {
   std::string results;  // the results file, "" when none was written
 };
 
 RaceRun dwrace(const std::string& args, const std::string& name) {
-  const char* data_env = std::getenv("DW_DATA_DIR");
-  std::string data = data_env ? data_env : std::string(DW_BINARY_DIR) + "/data";
   fs::path tmp = fs::path(DW_BINARY_DIR) / "race_test_tmp" / ("dwrace_" + name);
   fs::remove_all(tmp);
   fs::create_directories(tmp);
-  std::string err_file = (tmp / "stderr.txt").string();
-  std::string cmd = "XDG_DATA_HOME='" + tmp.string() + "' DW_HOME='" + data + "' '" DW_BINARY_DIR
-                    "/tools/dwrace' " + args + " 2>'" + err_file + "'";
-  RaceRun run{};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {-1, {}, "popen failed", ""};
-  char line[2048];
-  while (std::fgets(line, sizeof line, p)) {
-    std::string s = line;
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    run.lines.push_back(s);
-  }
-  int raw = pclose(p);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream e(err_file);
-  std::stringstream es;
-  es << e.rdbuf();
-  run.errors = es.str();
+  std::string cmd = "XDG_DATA_HOME='" + tmp.string() + "' DW_HOME='" + build_data() + "' '" DW_BINARY_DIR
+                    "/tools/dwrace' " + args;
+  RaceRun run;
+  static_cast<ToolRun&>(run) = tool_run(cmd, (tmp / "stderr.txt").string());
   std::ifstream r(tmp / "Dirtwave" / "results.txt", std::ios::binary);
   std::stringstream rs;
   rs << r.rdbuf();
   run.results = rs.str();
   return run;
-}
-
-std::map<std::string, std::string> fields(const std::string& line) {
-  std::map<std::string, std::string> out;
-  std::istringstream in(line);
-  std::string pair;
-  while (in >> pair) {
-    size_t eq = pair.find('=');
-    if (eq != std::string::npos) out[pair.substr(0, eq)] = pair.substr(eq + 1);
-  }
-  return out;
 }
 
 std::vector<std::string> crlf_lines(const std::string& text) {

@@ -77,14 +77,20 @@ Canvas sand() {
   return c;
 }
 
+// Broad patches of tint over the tile, where smooth noise rises from lo to
+// hi, covering at most `amount` of the colour beneath.
+void patches(Canvas* c, Rgba tint, float lo, float hi, float amount, uint32_t seed) {
+  for (int y = 0; y < kSize; y++)
+    for (int x = 0; x < kSize; x++) {
+      float m = smoothstep(lo, hi, fbm(x / 64.0f, y / 64.0f, kSize / 64, 3, 0.5f, seed));
+      c->at(x, y) = mix(c->at(x, y), tint, m * amount);
+    }
+}
+
 Canvas grass() {
   Canvas c = mottled(kGrassDark, 0.2f, 0.05f, kSeed + 30);
   // Bare patches show the soil through.
-  for (int y = 0; y < kSize; y++)
-    for (int x = 0; x < kSize; x++) {
-      float bare = smoothstep(0.35f, 0.6f, fbm(x / 64.0f, y / 64.0f, kSize / 64, 3, 0.5f, kSeed + 31));
-      c.at(x, y) = mix(c.at(x, y), scale(kLoam, 1.1f), bare * 0.7f);
-    }
+  patches(&c, scale(kLoam, 1.1f), 0.35f, 0.6f, 0.7f, kSeed + 31);
   // Blades: short strokes leaning mostly one way.
   for (int i = 0; i < 5000; i++) {
     float x = hash01(i, 1, kSeed + 32) * kSize, y = hash01(i, 2, kSeed + 32) * kSize;
@@ -98,11 +104,7 @@ Canvas grass() {
 Canvas concrete() {
   Canvas c = mottled(kConcrete, 0.07f, 0.1f, kSeed + 40);
   // Oil stains and tyre marks from the pits.
-  for (int y = 0; y < kSize; y++)
-    for (int x = 0; x < kSize; x++) {
-      float stain = smoothstep(0.3f, 0.7f, fbm(x / 64.0f, y / 64.0f, kSize / 64, 3, 0.5f, kSeed + 41));
-      c.at(x, y) = mix(c.at(x, y), scale(kConcrete, 0.7f), stain * 0.5f);
-    }
+  patches(&c, scale(kConcrete, 0.7f), 0.3f, 0.7f, 0.5f, kSeed + 41);
   // A saw-cut joint along two edges makes a slab of each tile.
   for (int i = 0; i < kSize; i++) {
     c.at(i, 0) = c.at(0, i) = scale(kConcrete, 0.55f);

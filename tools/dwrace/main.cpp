@@ -208,8 +208,6 @@ int main(int argc, char** argv) {
   ride_find_data(argv[0]);
   launch_defaults();
   launch.debug = args.debug ? 1 : 0;
-  // Tracks may live inside the data set's archives: index them first.
-  vfs_build_file_index();
   std::string folder = std::string("tracks/") + args.track;
   race_select_track(folder.c_str());
   console_clear();

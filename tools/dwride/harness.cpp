@@ -8,10 +8,11 @@
 
 #include "bike/bike.h"
 #include "core/core.h"
+#include "files/files.h"
 #include "ride.h"
 
 // Without DW_HOME the data set the build wrote beside the tools is used.
-void ride_find_data(const char* argv0) {
+static void find_data_folder(const char* argv0) {
   if (std::getenv("DW_HOME")) return;
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
@@ -22,6 +23,12 @@ void ride_find_data(const char* argv0) {
       return;
     }
   }
+}
+
+void ride_find_data(const char* argv0) {
+  find_data_folder(argv0);
+  // Tracks may live inside the data set's archives: index them first.
+  vfs_build_file_index();
 }
 
 std::string ride_report_fields(const Bike* b, double t) {

@@ -169,8 +169,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   ride_find_data(argv[0]);
-  // Tracks may live inside the data set's archives: index them first.
-  vfs_build_file_index();
   std::string folder = std::string("tracks/") + args.track;
   console_clear();
   if (!track_select_and_load(folder.c_str(), false)) {

@@ -32,9 +32,9 @@ RideCourse ride_course_from_timing(int laps);
 // The crossing test: within the radius, on the far side of the centre.
 bool ride_gate_passed(const RideGate& g, float x, float z);
 
-// What dwride and dwrace share: the data folder beside the build when
-// DW_HOME is not set, the key=value fields of a bike's report line, and
-// whether every body of a bike is still finite.
+// What dwride and dwrace share: the data set (the folder beside the build
+// when DW_HOME is not set), indexed with its archives; the key=value fields
+// of a bike's report line; and whether every body of a bike is still finite.
 void ride_find_data(const char* argv0);
 // What the track load said (the real cause of a failure) on standard
 // error, oldest line first, each after "tool: ".
