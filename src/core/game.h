@@ -130,6 +130,10 @@ bool game_riding();
 // View modes: once a frame, and on Tab.
 void view_update();
 void view_cycle();
+struct SceneCamera;
+// The camera of the current view for this frame; false when there is
+// nothing to look at (no track).
+bool view_camera(SceneCamera* out);
 
 // One pass of the main loop; false once quit is set.
 bool loop_frame();

@@ -277,3 +277,20 @@ void delete_programs();
 // Tests: replaces one program's fragment text (null restores it), to see a
 // failing build fall back to the fixed-function pipeline.
 void shader_override_fragment_for_test(int slot, const char* text);
+
+// ---------------------------------------------------------------------------
+// Scene
+// ---------------------------------------------------------------------------
+
+// The eye one frame is drawn from. The views fill it; the scene draws the
+// world and the bikes from it.
+struct SceneCamera {
+  double eye[3];          // ft, world
+  double axes[9];         // row-major: rows are the camera's x (right), y (up)
+                          // and z (backward) axes in the world; it looks along -z
+  float fov;              // degrees, the `fov` setting's angle
+  int first_person_slot;  // slot whose rider's eyes these are, -1 for none
+};
+
+// The bikes and riders of every slot in use, opaque, from the camera.
+void bikes_draw(const SceneCamera& camera);

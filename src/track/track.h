@@ -243,6 +243,11 @@ struct TrackState {
 
 extern TrackState track;
 
+struct SceneCamera;
+// The ground of the loaded track as seen from the camera (projection and
+// modelview already set).
+void terrain_draw(const SceneCamera& camera);
+
 // Keeps every name ending in a terrain file name, reads each folder's long
 // name, sorts. False when no track was found. Reads the file list given
 // (null-terminated), normally the file index's.

@@ -43,3 +43,6 @@ void track_script_run(const char* path) { log_printf("script '%s' not run: no sc
 bool editor_active() { return false; }
 void editor_take_track() {}
 void editor_drop_track() {}
+
+// The ground is not drawn yet.
+void terrain_draw(const SceneCamera&) {}
