@@ -22,6 +22,9 @@ dw_install() {
 
 dw_build() {
   local dir="$1"; shift
-  cmake -S . -B "$dir" "$@" >/dev/null
+  # ccache, when the machine has it, makes rebuilds in fresh folders cheap.
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S . -B "$dir" "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" -j"$(nproc)"
 }
