@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   // Generators, in order (each adds one kind of data):
   ok = mk_marker_archive(out) && ok;
   ok = mk_track_rabbithill(out) && ok;
+  ok = mk_dress_rabbithill(out) && ok;
   ok = mk_track_flattest(out) && ok;
   ok = mk_bikes(out) && ok;
   ok = mk_startgate(out) && ok;

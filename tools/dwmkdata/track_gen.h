@@ -38,3 +38,18 @@ bool gen_write_track(const std::string& outdir, const std::string& folder, const
 
 // PGM bytes of a dim x dim grey image.
 std::string gen_pgm(const unsigned char* pixels, int width, int height);
+
+// A centre-line sample of a generated track, kept for the scenery
+// generator so it can keep its objects off the riding surface.
+struct GenPathSample {
+  double x, z;        // position (ft)
+  double tx, tz;      // unit direction of travel
+  double s;           // ft along its path
+  double half_width;  // ft from the centre-line to the track's edge
+  double jump;        // ft the jump profile raises the track here
+  bool lap;           // on the lap (false: the start straight)
+};
+
+// Rabbit Hill's lap samples, then its start straight; filled by
+// mk_track_rabbithill.
+const std::vector<GenPathSample>& gen_rabbithill_path();

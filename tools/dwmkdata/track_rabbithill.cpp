@@ -428,7 +428,18 @@ std::string timing(const Layout& L) {
   return gen_timing_gates(starts, gates, first, normal);
 }
 
+std::vector<GenPathSample> g_path;
+
+// Keeps the centre-lines for the scenery generator.
+void publish_path(const Layout& L) {
+  g_path.clear();
+  for (const Sample& s : L.samples)
+    g_path.push_back({s.x, s.z, s.tx, s.tz, s.s, s.half_width, s.lap ? L.profile.at(s.s) : 0.0, s.lap});
+}
+
 }  // namespace
+
+const std::vector<GenPathSample>& gen_rabbithill_path() { return g_path; }
 
 bool mk_track_rabbithill(const std::string& outdir) {
   std::mt19937 rng(20240905u);
@@ -439,6 +450,7 @@ bool mk_track_rabbithill(const std::string& outdir) {
   std::vector<Sample> start = build_start();
   L.samples.insert(L.samples.end(), start.begin(), start.end());
   L.profile = build_profile(L.lap_length);
+  publish_path(L);
 
   if (!terrain_alloc(SIZE_EXPONENT, SPACING)) return false;
   Nearest near = stamp(L.samples, terrain.dim, SHOULDER + BERM_REACH);
