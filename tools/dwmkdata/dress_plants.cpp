@@ -119,7 +119,7 @@ Canvas birch() {
     float side = i % 2 ? 1.0f : -1.0f, y = 150 - i * 22.0f;
     limb(&c, 63, y, 63 + side * 26, y - 40, 2.5f, 1, kBirchBark, kSeed + 410 + i);
   }
-  crown(&c, 64, 92, 50, 82, 14, 60, kBirchLeaf, kSeed + 420);
+  crown(&c, 64, 96, 46, 80, 9, 130, kBirchLeaf, kSeed + 420);
   return c;
 }
 

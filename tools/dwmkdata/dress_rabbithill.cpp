@@ -426,14 +426,14 @@ bool plant(Scene* s, int kind, double x, double z, std::mt19937* rng) {
 void plants(Scene* s) {
   std::mt19937 rng(kSeed);
   std::uniform_real_distribution<double> u(0, 1);
-  for (double along = 10; along < kWorld - 10; along += 13) {
-    for (int edge = 0; edge < 4; edge++) {
-      double depth = 8 + 26 * u(rng), x = edge < 2 ? along : (edge == 2 ? depth : kWorld - depth);
-      double z = edge >= 2 ? along + 6 * u(rng) : (edge == 0 ? depth : kWorld - depth);
-      plant(s, u(rng) < 0.55 ? 1 : (u(rng) < 0.6 ? 0 : 2), x, z, &rng);
-    }
-  }
-  for (int clump = 0; clump < 70; clump++) {
+  for (double along = 10; along < kWorld - 10; along += 12)
+    for (int edge = 0; edge < 4; edge++)
+      for (double row : {8.0, 30.0}) {
+        double depth = row + 18 * u(rng), x = edge < 2 ? along + 6 * u(rng) : (edge == 2 ? depth : kWorld - depth);
+        double z = edge >= 2 ? along + 6 * u(rng) : (edge == 0 ? depth : kWorld - depth);
+        plant(s, u(rng) < 0.55 ? 1 : (u(rng) < 0.6 ? 0 : 2), x, z, &rng);
+      }
+  for (int clump = 0; clump < 100; clump++) {
     double cx = 40 + u(rng) * (kWorld - 80), cz = 40 + u(rng) * (kWorld - 80);
     if (edge_clear(s->ground, cx, cz, 0) < 30) continue;
     int main_kind = (int)(u(rng) * 3), count = 3 + (int)(u(rng) * 7);

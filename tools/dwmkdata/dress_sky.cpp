@@ -24,9 +24,9 @@ namespace {
 const int kFace = 512;                         // pixels a side of each face
 const Rgba kZenith = rgb(62, 116, 196);        // straight up
 const Rgba kFarRidge = rgb(146, 164, 168);     // the farthest hills, nearly haze
-const Rgba kNearRidge = rgb(92, 118, 96);      // wooded hills nearer by
+const Rgba kNearRidge = rgb(78, 104, 80);      // wooded hills nearer by
 const Rgba kLand = rgb(118, 126, 96);          // hazy country below the horizon
-const float kCloudCover = 0.08f;               // noise level above which there is cloud
+const float kCloudCover = -0.04f;               // noise level above which there is cloud
 const float kSunRadius = 0.9994f;              // cosine of the sun disc's radius (2 degrees)
 const float kFogDensity = 0.0006f;             // half the light is lost over 1,150 ft
 const float kNear = 0.5f, kFar = 3000.0f;      // ft, clip planes
@@ -36,7 +36,7 @@ const uint32_t kSeed = 0xD7E55u;
 // sun so its disc stays bright for the lens flare.
 float cloud_density(float x, float y, float z) {
   if (y < 0.015f) return 0;
-  float u = x / y * 0.7f + 40, v = z / y * 0.7f + 40;
+  float u = x / y * 0.4f + 40, v = z / y * 0.4f + 40;
   float n = fbm(u, v, 4096, 6, 0.52f, kSeed);
   float puff = smoothstep(kCloudCover, kCloudCover + 0.3f, n);
   float sun = x * kDressSun[0] + y * kDressSun[1] + z * kDressSun[2];
@@ -67,9 +67,10 @@ Rgba sky_colour(float x, float y, float z) {
   float len = std::sqrt(x * x + y * y + z * z);
   x /= len, y /= len, z /= len;
   if (y < 0) return mix(mix(kDressHaze, kLand, smoothstep(0, 0.05f, -y)), scale(kLand, 0.8f), smoothstep(0.05f, 0.4f, -y));
-  float near_top = ridge(x, z, 0.05f, kSeed + 3), far_top = ridge(x, z, 0.085f, kSeed + 7);
-  if (y < near_top) return mix(kNearRidge, kDressHaze, 0.35f + 0.3f * y / near_top);
-  if (y < far_top) return mix(kFarRidge, kDressHaze, 0.3f + 0.4f * y / far_top);
+  // Ridges: their feet sink into the ground haze, their crests stand out.
+  float near_top = ridge(x, z, 0.06f, kSeed + 3), far_top = ridge(x, z, 0.1f, kSeed + 7);
+  if (y < near_top) return mix(kNearRidge, kDressHaze, 1 - 0.75f * std::sqrt(y / near_top));
+  if (y < far_top) return mix(kFarRidge, kDressHaze, 0.7f - 0.35f * y / far_top);
   // Blue overhead, paling through the haze to the horizon.
   Rgba c = mix(kDressHaze, kZenith, std::pow(std::min(1.0f, (y - far_top * 0.5f) * 1.2f), 0.5f));
   c = cloud_over(c, x, y, z);
