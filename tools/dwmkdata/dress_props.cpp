@@ -144,16 +144,16 @@ std::string tower_model() {
 }
 
 // The TV camera stand: 5 ft square, floor at 8 ft, no roof to get into the
-// picture, a camera on a tripod head facing +z; the track camera's eye is
-// above it at 12 ft.
+// picture, a camera on a tripod head looking along +x, where the railings
+// leave the view open; the track camera's eye is above it at 12 ft.
 std::string camera_stand_model() {
   Mesh m;
   m.begin_part(12, 0.3, 0.3, 0.3);
   tower(&m, 2.5, 8.0, 0);
   box(&m, v3(0, 8.9, 0), v3(0.12, 0.7, 0.12), kSteel);
-  box(&m, v3(0, 10.0, 0), v3(0.45, 0.4, 0.9), kCamera);
+  box(&m, v3(0, 10.0, 0), v3(0.9, 0.4, 0.45), kCamera);
   m.begin_part(60, 0.8, 0.8, 0.8);
-  add_tube(&m, {v3(0, 10.05, 0.9), v3(0, 10.05, 1.6)}, {0.22, 0.26}, 10, kLens, true);
+  add_tube(&m, {v3(0.9, 10.05, 0), v3(1.6, 10.05, 0)}, {0.22, 0.26}, 10, kLens, true);
   return qm(m);
 }
 

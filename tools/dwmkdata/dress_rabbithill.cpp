@@ -110,8 +110,6 @@ void beside(const GenPathSample& p, double lateral, double* x, double* z) {
 
 // Heading that turns a model's length (+x) along the direction (dx, dz).
 double heading_along(double dx, double dz) { return std::atan2(-dz, dx); }
-// Heading that turns a model's front (+z) towards the direction (dx, dz).
-double heading_towards(double dx, double dz) { return std::atan2(dx, dz); }
 
 const GenPathSample& lap_at(const Ground& g, double s) {
   double lap = (*g.path)[g.lap_count - 1].s;
@@ -177,6 +175,18 @@ double curvature(const Ground& g, size_t i) {
   return turn / (p[b].s - p[a].s + (b < a ? p[n - 1].s : 0));
 }
 
+// Lap distances where the turns end.
+std::vector<double> turn_exits(const Ground& g) {
+  std::vector<double> exits;
+  bool turning = std::fabs(curvature(g, g.lap_count - 1)) >= 1.0 / 80;
+  for (size_t i = 0; i < g.lap_count; i++) {
+    bool now = std::fabs(curvature(g, i)) >= 1.0 / 80;
+    if (turning && !now) exits.push_back((*g.path)[i].s);
+    turning = now;
+  }
+  return exits;
+}
+
 // A chain of tuff blocks 11 ft inside the inner edge of every turn, in
 // alternating colours, each turned along the track.
 void tuff_blocks(Scene* s) {
@@ -198,13 +208,77 @@ void tuff_blocks(Scene* s) {
   }
 }
 
+// The lap sample index nearest to a point.
+size_t nearest_lap_sample(const Ground& g, double x, double z) {
+  size_t best = 0;
+  double d = 1e30;
+  for (size_t i = 0; i < g.lap_count; i++) {
+    double e = std::hypot((*g.path)[i].x - x, (*g.path)[i].z - z);
+    if (e < d) d = e, best = i;
+  }
+  return best;
+}
+
+// The start straight's sample nearest to a point.
+const GenPathSample& start_near(const Ground& g, double x, double z) {
+  size_t best = g.lap_count;
+  for (size_t i = g.lap_count; i < g.path->size(); i++)
+    if (std::hypot((*g.path)[i].x - x, (*g.path)[i].z - z) < std::hypot((*g.path)[best].x - x, (*g.path)[best].z - z))
+      best = i;
+  return (*g.path)[best];
+}
+
+// The start straight's sample nearest to distance s along it.
+const GenPathSample& start_at(const Ground& g, double s) {
+  size_t best = g.lap_count;
+  for (size_t i = g.lap_count; i < g.path->size(); i++)
+    if (std::fabs((*g.path)[i].s - s) < std::fabs((*g.path)[best].s - s)) best = i;
+  return (*g.path)[best];
+}
+
+struct Gate {
+  double x, z;  // ft
+  double s;     // lap distance of its nearest lap sample, or -1 off the lap
+};
+
+// What the track's timing_gates file says: the gates, and the middle of
+// the starting grid (the gate line).
+struct Timing {
+  std::vector<Gate> gates;
+  double grid_x = 0, grid_z = 0;  // ft
+  int places = 0;                 // grid places
+};
+
+Timing read_timing(const Ground& g, const std::string& outdir) {
+  Timing t;
+  std::string path = outdir + "/" + kDressFolder + "/timing_gates";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return t;
+  char text[256], section[256] = "";
+  while (std::fgets(text, sizeof text, f)) {
+    float r, x, y, z, dx, dy, dz;
+    if (std::strchr(text, ':')) {
+      std::snprintf(section, sizeof section, "%s", text);
+    } else if (!std::strncmp(section, "startinggate:", 13) && std::sscanf(text, " [%f %f %f]", &x, &y, &z) == 3) {
+      t.grid_x += x, t.grid_z += z, t.places++;
+    } else if (!std::strncmp(section, "checkpoints:", 12) &&
+               std::sscanf(text, "%f [%f %f %f] [%f %f %f]", &r, &x, &y, &z, &dx, &dy, &dz) == 7) {
+      size_t k = nearest_lap_sample(g, x, z);
+      double off = std::hypot((*g.path)[k].x - x, (*g.path)[k].z - z);
+      t.gates.push_back({x, z, off < 1 ? (*g.path)[k].s : -1});
+    }
+  }
+  std::fclose(f);
+  if (t.places > 0) t.grid_x /= t.places, t.grid_z /= t.places;
+  return t;
+}
+
 // The starter's tower beside the gate pad, bales round its foot, and the
 // starter who holds the board in front of the gate, then walks to the tower.
-void start_area(Scene* s) {
+void start_area(Scene* s, const Timing& t) {
   const Ground& g = s->ground;
-  const std::vector<GenPathSample>& p = *g.path;
-  const GenPathSample& gate = p[g.lap_count + 140];  // 70 ft along the start straight: the gate line
-  const GenPathSample& front = p[g.lap_count + 190];  // 25 ft in front of it
+  const GenPathSample& gate = start_near(g, t.grid_x, t.grid_z);
+  const GenPathSample& front = start_at(g, gate.s + 25);
   double side = -1;  // the tower stands on the riders' right (north)
   std::vector<std::pair<double, double>> spots;
   for (double off = 22; off < 46; off += 2) {
@@ -247,7 +321,6 @@ void finish_area(Scene* s) {
 // finish line.
 void banners(Scene* s) {
   const Ground& g = s->ground;
-  const std::vector<GenPathSample>& p = *g.path;
   int kind = 0;
   auto place = [&](const GenPathSample& at, double side) {
     std::vector<std::pair<double, double>> spots;
@@ -259,45 +332,8 @@ void banners(Scene* s) {
     if (try_statue(s, PROP_BANNER_DIRTWAVE + kind % 3, spots, heading_along(at.tx, at.tz))) kind++;
   };
   for (double along : {120.0, 160.0, 200.0, 240.0, 280.0})
-    for (double side : {-1.0, 1.0}) place(p[g.lap_count + (size_t)(along / 0.5)], side);
+    for (double side : {-1.0, 1.0}) place(start_at(g, along), side);
   for (double along : {-120.0, -80.0, 40.0, 80.0}) place(lap_at(g, along), 1);
-}
-
-// The lap sample index nearest to a point.
-size_t nearest_lap_sample(const Ground& g, double x, double z) {
-  size_t best = 0;
-  double d = 1e30;
-  for (size_t i = 0; i < g.lap_count; i++) {
-    double e = std::hypot((*g.path)[i].x - x, (*g.path)[i].z - z);
-    if (e < d) d = e, best = i;
-  }
-  return best;
-}
-
-struct Gate {
-  double x, z;  // ft
-  double s;     // lap distance of its nearest lap sample, or -1 off the lap
-};
-
-// The timing gates as the track wrote them ("checkpoints:" lines).
-std::vector<Gate> read_gates(const Ground& g, const std::string& outdir) {
-  std::vector<Gate> gates;
-  std::string path = outdir + "/" + kDressFolder + "/timing_gates";
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return gates;
-  char text[256];
-  bool in = false;
-  while (std::fgets(text, sizeof text, f)) {
-    float r, x, y, z, dx, dy, dz;
-    if (text[0] != ' ' && std::strchr(text, ':')) in = std::strncmp(text, "checkpoints:", 12) == 0;
-    else if (in && std::sscanf(text, "%f [%f %f %f] [%f %f %f]", &r, &x, &y, &z, &dx, &dy, &dz) == 7) {
-      size_t k = nearest_lap_sample(g, x, z);
-      double off = std::hypot((*g.path)[k].x - x, (*g.path)[k].z - z);
-      gates.push_back({x, z, off < 1 ? (*g.path)[k].s : -1});
-    }
-  }
-  std::fclose(f);
-  return gates;
 }
 
 // The gates just before and just after lap distance s.
@@ -365,7 +401,7 @@ void tv_cameras(Scene* s, const std::vector<Gate>& gates) {
         double x, z;
         beside(at, side * (at.half_width + 24), &x, &z);
         if (!usable(*s, x, z, kProps[PROP_CAMERA_STAND].footprint)) continue;
-        add_statue(s, PROP_CAMERA_STAND, x, z, heading_towards(at.x - x, at.z - z));
+        add_statue(s, PROP_CAMERA_STAND, x, z, heading_along(at.x - x, at.z - z));
         cx.push_back(x), cz.push_back(z);
         placed = true;
         break;
@@ -449,21 +485,20 @@ void plants(Scene* s) {
   for (int b = 0; b < 260; b++) plant(s, 3 + (int)(u(rng) * 2), 20 + u(rng) * (kWorld - 40), 20 + u(rng) * (kWorld - 40), &rng);
 }
 
-// Tyre streaks on the pad behind the gate, damp patches on the berms where
-// the water truck lingered, and roost scars beside the berm exits.
-void marks(Scene* s) {
+// Tyre streaks on the pad behind the gate, and at every turn's exit a damp
+// patch where the water truck lingered and a roost scar beside the track.
+void marks(Scene* s, const Timing& t) {
   const Ground& g = s->ground;
-  const std::vector<GenPathSample>& p = *g.path;
   std::mt19937 rng(kSeed + 1);
   std::uniform_real_distribution<double> u(0, 1);
-  const GenPathSample& pad = p[g.lap_count + 60];
+  const GenPathSample& pad = start_at(g, start_near(g, t.grid_x, t.grid_z).s - 35);  // behind the gate
   for (int i = 0; i < 6; i++) {
     double x, z;
     beside(pad, (u(rng) - 0.5) * 1.6 * pad.half_width, &x, &z);
     add_decal(s, x + (u(rng) - 0.5) * 40, z, PI / 2 + (u(rng) - 0.5) * 0.3, 8 + 6 * u(rng), 0.25, kMarkArt[1]);
   }
-  for (double along : {420.0, 950.0, 1600.0}) {  // just past the three hairpins
-    const GenPathSample& at = lap_at(g, along);
+  for (double exit : turn_exits(g)) {
+    const GenPathSample& at = lap_at(g, exit + 15);
     add_decal(s, at.x, at.z, u(rng) * 2 * PI, 14 + 6 * u(rng), 0.8 + 0.4 * u(rng), kMarkArt[0]);
     double x, z;
     beside(at, (u(rng) < 0.5 ? -1 : 1) * (at.half_width + 3), &x, &z);
@@ -481,15 +516,19 @@ bool mk_dress_rabbithill(const std::string& outdir) {
   }
   Scene s;
   s.ground = ground_map(path);
-  std::vector<Gate> gates = read_gates(s.ground, outdir);
-  start_area(&s);
+  Timing timing = read_timing(s.ground, outdir);
+  if (timing.places == 0 || timing.gates.empty()) {
+    std::fprintf(stderr, "dwmkdata: dressing needs Rabbit Hill's timing gates\n");
+    return false;
+  }
+  start_area(&s, timing);
   finish_area(&s);
   tuff_blocks(&s);
-  marshals(&s, gates);
-  tv_cameras(&s, gates);
+  marshals(&s, timing.gates);
+  tv_cameras(&s, timing.gates);
   banners(&s);
   plants(&s);
-  marks(&s);
+  marks(&s, timing);
   std::string dir = std::string(kDressFolder) + "/";
   bool ok = dress_sky(outdir);
   ok = dress_plants(outdir) && ok;
