@@ -36,7 +36,7 @@ namespace {
 
 // Figure measures in pixels (36.6 a foot): feet on the bottom edge.
 const float kMid = 64, kFoot = 252, kHip = 150, kShoulder = 92, kHead = 68, kHeadR = 13;
-const float kUpperArm = 31, kForearm = 30, kThigh = 52, kShin = 52;
+const float kUpperArm = 31, kForearm = 30, kThigh = 51, kShin = 51.5f;
 const Rgba kSkin = rgb(226, 180, 146), kDenim = rgb(52, 66, 102), kBoots = rgb(34, 30, 28);
 
 struct Outfit {
@@ -161,11 +161,11 @@ Canvas finish(int which) {
     rolled(&c, p.right_hand, {kMid - 34, kShoulder - 84}, rgb(30, 140, 60));
     return c;
   }
-  if (which >= 2) p.right_hand = {kMid + 26, kShoulder - 44}, right_tip = {kMid + 30, kShoulder - 86};
+  if (which >= 2) p.right_hand = {kMid + 20, kShoulder - 44}, right_tip = {kMid + 14, kShoulder - 88};
   person(&c, p, kFinish);
   if (which == 0) rolled(&c, p.right_hand, right_tip, rgb(30, 140, 60));
-  if (which == 2) flag(&c, p.right_hand, right_tip, 32, 24, 4, white);
-  if (which == 3) flag(&c, p.right_hand, right_tip, 32, 24, 4, chequered);
+  if (which == 2) flag(&c, p.right_hand, right_tip, 46, 34, 5, white);
+  if (which == 3) flag(&c, p.right_hand, right_tip, 46, 34, 5, chequered);
   return c;
 }
 
@@ -173,9 +173,9 @@ Canvas marshal(bool waving) {
   Canvas c = blank();
   Pose p = kStanding;
   if (waving) {
-    p.right_hand = {kMid + 24, kShoulder - 44};
+    p.right_hand = {kMid + 20, kShoulder - 44};
     person(&c, p, kMarshal);
-    flag(&c, p.right_hand, {kMid + 28, kShoulder - 86}, 32, 24, 5, yellow);
+    flag(&c, p.right_hand, {kMid + 14, kShoulder - 88}, 46, 34, 6, yellow);
   } else {
     person(&c, p, kMarshal);
     rolled(&c, p.right_hand, {kMid + 30, kFoot - 40}, rgb(250, 214, 20));
