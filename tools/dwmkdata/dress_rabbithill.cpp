@@ -23,11 +23,12 @@
 namespace {
 
 const double PI = 3.14159265358979323846;
-const double kWorld = 1024;        // ft, the track's square
+const double kWorld = 1024;        // ft, Rabbit Hill's square
 const double kCell = 2;            // ft per cell of the distance map
 const double kReach = 80;          // ft beyond the edge the map is exact
 const double kShoulder = 5;        // ft of loam beside the edge, still part of the track
 const double kClearance = 1.5;     // ft between a footprint and the shoulder
+const double kTurning = 1.0 / 80;  // 1/ft: curvature above which the track is in a turn
 const uint32_t kSeed = 20261212u;
 
 // ---------------------------------------------------------------------------
@@ -39,7 +40,6 @@ struct Ground {
   size_t lap_count;
   int dim;
   std::vector<float> edge;  // ft outside the nearest edge, per cell (kReach when far)
-  std::vector<int> nearest; // sample index per cell, -1 when far
 };
 
 Ground ground_map(const std::vector<GenPathSample>& path) {
@@ -49,7 +49,6 @@ Ground ground_map(const std::vector<GenPathSample>& path) {
   while (g.lap_count < path.size() && path[g.lap_count].lap) g.lap_count++;
   g.dim = (int)(kWorld / kCell) + 1;
   g.edge.assign((size_t)g.dim * g.dim, (float)kReach);
-  g.nearest.assign((size_t)g.dim * g.dim, -1);
   for (size_t k = 0; k < path.size(); k++) {
     const GenPathSample& s = path[k];
     double r = s.half_width + kReach;
@@ -59,7 +58,7 @@ Ground ground_map(const std::vector<GenPathSample>& path) {
       for (int col = c0; col <= c1; col++) {
         double d = std::hypot(col * kCell - s.x, row * kCell - s.z) - s.half_width;
         size_t i = (size_t)col + (size_t)g.dim * row;
-        if (d < g.edge[i]) g.edge[i] = (float)d, g.nearest[i] = (int)k;
+        if (d < g.edge[i]) g.edge[i] = (float)d;
       }
   }
   return g;
@@ -102,7 +101,8 @@ bool usable(const Scene& s, double x, double z, double radius) {
   return edge_clear(s.ground, x, z, radius) >= kShoulder + kClearance && s.taken.free(x, z, radius);
 }
 
-// A point beside sample k: lateral > 0 on the left of the direction of travel.
+// A point beside sample k: lateral > 0 on the right of the direction of travel
+// (seen from above with y up, +x east and +z south).
 void beside(const GenPathSample& p, double lateral, double* x, double* z) {
   *x = p.x - p.tz * lateral;
   *z = p.z + p.tx * lateral;
@@ -167,7 +167,7 @@ void add_decal(Scene* s, double x, double z, double angle, double size, double a
 // ---------------------------------------------------------------------------
 
 // Turn direction at a lap sample from the change of heading over +-3 ft:
-// > 0 turning left (towards +lateral), 0 on a straight.
+// > 0 turning right (towards +lateral), 0 on a straight.
 double curvature(const Ground& g, size_t i) {
   const std::vector<GenPathSample>& p = *g.path;
   size_t n = g.lap_count, a = (i + n - 6) % n, b = (i + 6) % n;
@@ -178,9 +178,9 @@ double curvature(const Ground& g, size_t i) {
 // Lap distances where the turns end.
 std::vector<double> turn_exits(const Ground& g) {
   std::vector<double> exits;
-  bool turning = std::fabs(curvature(g, g.lap_count - 1)) >= 1.0 / 80;
+  bool turning = std::fabs(curvature(g, g.lap_count - 1)) >= kTurning;
   for (size_t i = 0; i < g.lap_count; i++) {
-    bool now = std::fabs(curvature(g, i)) >= 1.0 / 80;
+    bool now = std::fabs(curvature(g, i)) >= kTurning;
     if (turning && !now) exits.push_back((*g.path)[i].s);
     turning = now;
   }
@@ -196,7 +196,7 @@ void tuff_blocks(Scene* s) {
   double last_x = -1e9, last_z = -1e9;
   for (size_t i = 0; i < g.lap_count; i++) {
     double k = curvature(g, i);
-    if (std::fabs(k) < 1.0 / 80) continue;  // only real turns, not the S-bends' ends
+    if (std::fabs(k) < kTurning) continue;
     double side = k > 0 ? 1 : -1, x, z;
     beside(p[i], side * (p[i].half_width + 11), &x, &z);
     if (std::hypot(x - last_x, z - last_z) < 6.4) continue;
@@ -279,7 +279,7 @@ void start_area(Scene* s, const Timing& t) {
   const Ground& g = s->ground;
   const GenPathSample& gate = start_near(g, t.grid_x, t.grid_z);
   const GenPathSample& front = start_at(g, gate.s + 25);
-  double side = -1;  // the tower stands on the riders' right (north)
+  double side = -1;  // the tower stands on the riders' left (north)
   std::vector<std::pair<double, double>> spots;
   for (double off = 22; off < 46; off += 2) {
     double x, z;
@@ -302,7 +302,7 @@ void start_area(Scene* s, const Timing& t) {
   s->taken.add(ax, az, 1.5);
 }
 
-// The finish flagger beside the line on the infield side, behind bales.
+// The finish flagger beside the line, outside the lap, behind a bale.
 void finish_area(Scene* s) {
   const GenPathSample& line_at = lap_at(s->ground, 0);
   double x, z, bx, bz;
@@ -343,6 +343,7 @@ void gates_around(const std::vector<Gate>& gates, double s, double lap, int* bef
   for (size_t i = 0; i < gates.size(); i++) {
     if (gates[i].s < 0) continue;
     double ahead = std::fmod(gates[i].s - s + 2 * lap, lap), behind = std::fmod(s - gates[i].s + 2 * lap, lap);
+    if (ahead <= 0) ahead += lap;  // a gate right at s is the one behind
     if (ahead < best_a) best_a = ahead, *after = (int)i;
     if (behind < best_b) best_b = behind, *before = (int)i;
   }
