@@ -6,6 +6,7 @@
 // matches the fog, and the flat test track stays bare.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
