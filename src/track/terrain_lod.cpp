@@ -1,0 +1,118 @@
+// The ground's level-of-detail errors: for every quadtree node, the squared
+// distance within which it must be split. Rebuilt in the background, a
+// budget of work per frame, whenever the ground has been dug or edited.
+#include <cmath>
+#include <cstring>
+
+#include "core/core.h"
+#include "track/terrain_draw_local.h"
+
+LodState lod;
+
+void lod_free() {
+  mem_free(lod.value[0]);
+  mem_free(lod.value[1]);
+  mem_free(lod.open);
+  std::memset(&lod, 0, sizeof lod);
+}
+
+// Height of the node's two corner triangles at grid point (c, r) inside it
+// (the diagonal alternates with the node's parity, as the grid's cells do).
+static float corner_surface(int level, int j, int k, int c, int r) {
+  int size = lod_size(level);
+  int c0 = j * size, r0 = k * size;
+  float fx = (float)(c - c0) / size, fz = (float)(r - r0) / size;
+  float h00 = terrain_h(c0, r0), h10 = terrain_h(c0 + size, r0);
+  float h01 = terrain_h(c0, r0 + size), h11 = terrain_h(c0 + size, r0 + size);
+  if (((j + k) & 1) != 0) {
+    if (fx + fz <= 1.0f) return h00 + fx * (h10 - h00) + fz * (h01 - h00);
+    return h11 + (1 - fx) * (h01 - h11) + (1 - fz) * (h10 - h11);
+  }
+  if (fz <= fx) return h10 + (1 - fx) * (h00 - h10) + fz * (h11 - h10);
+  return h01 + fx * (h11 - h01) + (1 - fz) * (h00 - h01);
+}
+
+// Largest deviation of the grid from the node's two triangles; adds the
+// points visited to *work.
+static float node_deviation(int level, int j, int k, int* work) {
+  int size = lod_size(level);
+  float dev = 0;
+  for (int r = k * size; r <= (k + 1) * size; r++) {
+    for (int c = j * size; c <= (j + 1) * size; c++) {
+      float d = std::fabs(terrain_h(c, r) - corner_surface(level, j, k, c, r));
+      if (d > dev) dev = d;
+    }
+  }
+  *work += (size + 1) * (size + 1);
+  return dev;
+}
+
+static float built_value(int level, int j, int k) {
+  int side = 1 << level;
+  if (j < 0 || k < 0 || j >= side || k >= side) return 0;
+  return lod.value[1][lod_node(level, j, k)];
+}
+
+// The node's refine distance squared: its own error plus half its diagonal,
+// never less than a child's or (with a margin of the node's size) that of a
+// node ringing its children, so that neighbours end up at most one level
+// apart.
+static float node_value(int level, int j, int k, int* work) {
+  double w = terrain.world_size, scale = std::ldexp(1.0, -level);
+  double own = node_deviation(level, j, k, work) / lod.detail + w * 0.70710678 * scale;
+  double value = own * own;
+  if (level + 1 < lod.levels) {
+    static const int ring[8][2] = {{0, -1}, {1, -1}, {2, 0}, {2, 1}, {1, 2}, {0, 2}, {-1, 1}, {-1, 0}};
+    float m = 0;
+    for (const auto& d : ring) m = std::fmax(m, built_value(level + 1, 2 * j + d[0], 2 * k + d[1]));
+    *work += 80;
+    double ringed = std::sqrt((double)m) + w * scale * 3.1622777 * 0.50048828;
+    value = std::fmax(value, ringed * ringed);
+    for (int c = 0; c < 4; c++) value = std::fmax(value, built_value(level + 1, 2 * j + (c & 1), 2 * k + (c >> 1)));
+  }
+  return value > 3.0e38 ? 3.0e38f : (float)value;
+}
+
+bool lod_rebuild(int budget) {
+  if (!lod.value[0]) return false;
+  if (!lod.rebuilding) {
+    if (terrain.change_count == lod.built_stamp) return false;
+    lod.rebuilding = true;
+    lod.build_stamp = terrain.change_count;
+    lod.build_level = lod.levels - 1;
+    lod.build_index = 0;
+  }
+  int work = 0;
+  while (lod.build_level >= 0) {
+    int side = 1 << lod.build_level;
+    int count = side * side;
+    while (lod.build_index < count) {
+      int j = lod.build_index % side, k = lod.build_index / side;
+      lod.value[1][lod_node(lod.build_level, j, k)] = node_value(lod.build_level, j, k, &work);
+      lod.build_index++;
+      if (budget >= 0 && work >= budget) return false;
+    }
+    lod.build_level--;
+    lod.build_index = 0;
+  }
+  float* done = lod.value[1];
+  lod.value[1] = lod.value[0];
+  lod.value[0] = done;
+  lod.rebuilding = false;
+  lod.built_stamp = lod.build_stamp;
+  return true;
+}
+
+void lod_create(double detail) {
+  lod_free();
+  lod.levels = terrain.n + 1;
+  lod.nodes = lod_level_start(lod.levels);
+  lod.value[0] = (float*)alloc_or_die(lod.nodes * sizeof(float));
+  lod.value[1] = (float*)alloc_or_die(lod.nodes * sizeof(float));
+  std::memset(lod.value[0], 0, lod.nodes * sizeof(float));
+  lod.open = bits_alloc(lod.nodes);
+  // A detail of 0 or less would divide by zero: take the finest usable.
+  lod.detail = detail > 1e-6 ? detail : 1e-6;
+  lod.built_stamp = terrain.change_count - 1;
+  lod_rebuild(LOD_UNLIMITED);
+}
