@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "../tests/track/ground_view.h"
 #include "core/launch.h"
@@ -76,6 +77,13 @@ void BM_GroundFrame(benchmark::State& state) {
     terrain_frame(0);
   }
   glFinish();
+  // DW_BENCH_PNG=folder keeps a picture of each place for a look.
+  if (const char* folder = std::getenv("DW_BENCH_PNG")) {
+    std::vector<uint8_t> rgb((size_t)kWidth * kHeight * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    write_png_rgb((std::string(folder) + "/ground_" + p.name + ".png").c_str(), rgb.data(), kWidth, kHeight);
+  }
   for (auto _ : state) {
     ground_frame(camera, kWidth, kHeight);
     terrain_frame(255);
@@ -85,5 +93,17 @@ void BM_GroundFrame(benchmark::State& state) {
   state.counters["triangles"] = terrain_polygons(nullptr);
 }
 BENCHMARK(BM_GroundFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+// The floor under every frame: clearing colour and depth at 1280 x 720.
+void BM_ClearOnly(benchmark::State& state) {
+  if (!setup()) return state.SkipWithError("no window or no track");
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
+  }
+  state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

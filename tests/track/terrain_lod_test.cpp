@@ -156,6 +156,20 @@ TEST_F(LodTest, MeshesHaveNoCracksOnAnyGridSize) {
   EXPECT_FALSE(lod.crack_reported);
 }
 
+// The check itself: a leaf beside a node split twice deeper is a crack.
+TEST_F(LodTest, CrackCheckFindsALeafBesideATwiceSplitNode) {
+  make_terrain(3, 1.0f, [](int, int) { return 0.0f; });
+  lod_create(0.02);
+  auto open = [](int level, int j, int k) { bits_set(lod.open, lod_node(level, j, k)); };
+  std::memset(lod.open, 0, (lod.nodes + 31) / 32 * 4);
+  open(0, 0, 0);
+  open(1, 0, 0);
+  EXPECT_FALSE(lod_check_cracks());
+  open(2, 1, 0);  // its children touch the unsplit level-1 node (1, 0)
+  EXPECT_TRUE(lod_check_cracks());
+  EXPECT_TRUE(lod.crack_reported);
+}
+
 // The finest level near the viewer shows every grid point: the mesh there is
 // the grid's own triangulation, 8 triangles per tile cell.
 TEST_F(LodTest, FlatTestTrackSizeIsDrawnWhole) {
