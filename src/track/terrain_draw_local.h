@@ -32,6 +32,8 @@ struct LodState {
   bool rebuilding;         // a rebuild is part-way through
   int build_level;         // level and node the paused rebuild goes on from
   int build_index;
+  int build_row;           // next row of that node's deviation scan
+  float build_dev;         // its deviation so far (ft)
   int build_stamp;         // change count the running rebuild started at
   int built_stamp;         // change count of the last complete rebuild
   double detail;           // g: ft of deviation per ft of refine distance

@@ -32,19 +32,23 @@ static float corner_surface(int level, int j, int k, int c, int r) {
   return h01 + fx * (h11 - h01) + (1 - fz) * (h00 - h01);
 }
 
-// Largest deviation of the grid from the node's two triangles; adds the
-// points visited to *work.
-static float node_deviation(int level, int j, int k, int* work) {
+// Largest deviation of the grid from the node's two triangles, a row at a
+// time so that even the root's million points spread over frames: false
+// when the budget ran out first (the rows done and the deviation so far
+// are kept in the rebuild state).
+static bool node_deviation(int level, int j, int k, int budget, int* work) {
   int size = lod_size(level);
-  float dev = 0;
-  for (int r = k * size; r <= (k + 1) * size; r++) {
+  while (lod.build_row <= size) {
+    int r = k * size + lod.build_row;
     for (int c = j * size; c <= (j + 1) * size; c++) {
       float d = std::fabs(terrain_h(c, r) - corner_surface(level, j, k, c, r));
-      if (d > dev) dev = d;
+      if (d > lod.build_dev) lod.build_dev = d;
     }
+    *work += size + 1;
+    lod.build_row++;
+    if (budget >= 0 && *work >= budget && lod.build_row <= size) return false;
   }
-  *work += (size + 1) * (size + 1);
-  return dev;
+  return true;
 }
 
 static float built_value(int level, int j, int k) {
@@ -57,9 +61,9 @@ static float built_value(int level, int j, int k) {
 // never less than a child's or (with a margin of the node's size) that of a
 // node ringing its children, so that neighbours end up at most one level
 // apart.
-static float node_value(int level, int j, int k, int* work) {
+static float node_value(int level, int j, int k, float dev, int* work) {
   double w = terrain.world_size, scale = std::ldexp(1.0, -level);
-  double own = node_deviation(level, j, k, work) / lod.detail + w * 0.70710678 * scale;
+  double own = dev / lod.detail + w * 0.70710678 * scale;
   double value = own * own;
   if (level + 1 < lod.levels) {
     static const int ring[8][2] = {{0, -1}, {1, -1}, {2, 0}, {2, 1}, {1, 2}, {0, 2}, {-1, 1}, {-1, 0}};
@@ -81,6 +85,8 @@ bool lod_rebuild(int budget) {
     lod.build_stamp = terrain.change_count;
     lod.build_level = lod.levels - 1;
     lod.build_index = 0;
+    lod.build_row = 0;
+    lod.build_dev = 0;
   }
   int work = 0;
   while (lod.build_level >= 0) {
@@ -88,8 +94,11 @@ bool lod_rebuild(int budget) {
     int count = side * side;
     while (lod.build_index < count) {
       int j = lod.build_index % side, k = lod.build_index / side;
-      lod.value[1][lod_node(lod.build_level, j, k)] = node_value(lod.build_level, j, k, &work);
+      if (!node_deviation(lod.build_level, j, k, budget, &work)) return false;
+      lod.value[1][lod_node(lod.build_level, j, k)] = node_value(lod.build_level, j, k, lod.build_dev, &work);
       lod.build_index++;
+      lod.build_row = 0;
+      lod.build_dev = 0;
       if (budget >= 0 && work >= budget) return false;
     }
     lod.build_level--;
