@@ -15,6 +15,7 @@
 #include "files/settings.h"
 #include "gfx/gfx.h"
 #include "platform/platform.h"
+#include "track/terrain_draw_local.h"
 #include "track/track.h"
 
 namespace {
@@ -105,5 +106,25 @@ void BM_ClearOnly(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole error set of Rabbit Hill at once (what a load pays) and one
+// frame's budgeted slice of a rebuild after the ground changed.
+void BM_ErrorRebuildWhole(benchmark::State& state) {
+  if (!setup()) return state.SkipWithError("no window or no track");
+  for (auto _ : state) {
+    terrain.change_count++;
+    lod_rebuild(LOD_UNLIMITED);
+  }
+}
+BENCHMARK(BM_ErrorRebuildWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ErrorRebuildFrameSlice(benchmark::State& state) {
+  if (!setup()) return state.SkipWithError("no window or no track");
+  for (auto _ : state) {
+    if (!lod.rebuilding) terrain.change_count++;
+    lod_rebuild(LOD_BUDGET);
+  }
+}
+BENCHMARK(BM_ErrorRebuildFrameSlice)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

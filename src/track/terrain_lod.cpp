@@ -16,20 +16,27 @@ void lod_free() {
   std::memset(&lod, 0, sizeof lod);
 }
 
-// Height of the node's two corner triangles at grid point (c, r) inside it
-// (the diagonal alternates with the node's parity, as the grid's cells do).
-static float corner_surface(int level, int j, int k, int c, int r) {
-  int size = lod_size(level);
-  int c0 = j * size, r0 = k * size;
-  float fx = (float)(c - c0) / size, fz = (float)(r - r0) / size;
-  float h00 = terrain_h(c0, r0), h10 = terrain_h(c0 + size, r0);
-  float h01 = terrain_h(c0, r0 + size), h11 = terrain_h(c0 + size, r0 + size);
-  if (((j + k) & 1) != 0) {
-    if (fx + fz <= 1.0f) return h00 + fx * (h10 - h00) + fz * (h01 - h00);
-    return h11 + (1 - fx) * (h01 - h11) + (1 - fz) * (h10 - h11);
+// The node's two corner triangles: the square split along the diagonal that
+// alternates with the node's parity, as the grid's cells are.
+struct CornerSurface {
+  float h00, h10, h01, h11;  // corner heights (ft)
+  bool odd;                  // (j + k) odd: diagonal from (0, 1) to (1, 0)
+};
+
+static CornerSurface corner_surface(int level, int j, int k) {
+  int size = lod_size(level), c0 = j * size, r0 = k * size;
+  return {terrain_h(c0, r0), terrain_h(c0 + size, r0), terrain_h(c0, r0 + size), terrain_h(c0 + size, r0 + size),
+          ((j + k) & 1) != 0};
+}
+
+// Its height at (fx, fz) inside the square (fractions of its side).
+static float surface_height(const CornerSurface& s, float fx, float fz) {
+  if (s.odd) {
+    if (fx + fz <= 1.0f) return s.h00 + fx * (s.h10 - s.h00) + fz * (s.h01 - s.h00);
+    return s.h11 + (1 - fx) * (s.h01 - s.h11) + (1 - fz) * (s.h10 - s.h11);
   }
-  if (fz <= fx) return h10 + (1 - fx) * (h00 - h10) + fz * (h11 - h10);
-  return h01 + fx * (h11 - h01) + (1 - fz) * (h00 - h01);
+  if (fz <= fx) return s.h10 + (1 - fx) * (s.h00 - s.h10) + fz * (s.h11 - s.h10);
+  return s.h01 + fx * (s.h11 - s.h01) + (1 - fz) * (s.h00 - s.h01);
 }
 
 // Largest deviation of the grid from the node's two triangles, a row at a
@@ -38,10 +45,13 @@ static float corner_surface(int level, int j, int k, int c, int r) {
 // are kept in the rebuild state).
 static bool node_deviation(int level, int j, int k, int budget, int* work) {
   int size = lod_size(level);
+  CornerSurface surface = corner_surface(level, j, k);
+  float step = 1.0f / size;
   while (lod.build_row <= size) {
-    int r = k * size + lod.build_row;
-    for (int c = j * size; c <= (j + 1) * size; c++) {
-      float d = std::fabs(terrain_h(c, r) - corner_surface(level, j, k, c, r));
+    const float* row = terrain.heights + (size_t)terrain.dim * (k * size + lod.build_row) + (size_t)j * size;
+    float fz = lod.build_row * step;
+    for (int c = 0; c <= size; c++) {
+      float d = std::fabs(row[c] - surface_height(surface, c * step, fz));
       if (d > lod.build_dev) lod.build_dev = d;
     }
     *work += size + 1;
