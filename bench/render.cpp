@@ -113,7 +113,7 @@ void BM_ErrorRebuildWhole(benchmark::State& state) {
   if (!setup()) return state.SkipWithError("no window or no track");
   for (auto _ : state) {
     terrain.change_count++;
-    lod_rebuild(LOD_UNLIMITED);
+    terrain_lod_update(LOD_UNLIMITED);
   }
 }
 BENCHMARK(BM_ErrorRebuildWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -122,7 +122,7 @@ void BM_ErrorRebuildFrameSlice(benchmark::State& state) {
   if (!setup()) return state.SkipWithError("no window or no track");
   for (auto _ : state) {
     if (!lod.rebuilding) terrain.change_count++;
-    lod_rebuild(LOD_BUDGET);
+    terrain_lod_update(LOD_BUDGET);
   }
 }
 BENCHMARK(BM_ErrorRebuildFrameSlice)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -174,13 +174,14 @@ static GameWindow* window_create_once(const char* title, int width, int height, 
   return w;
 }
 
-// A deep depth buffer keeps far bikes out of the ground; a driver without
-// one still gets a window with the 16 bits every driver offers.
+// A 24-bit depth buffer keeps far bikes out of the ground; a driver without
+// one still gets a window with the 16 bits every driver offers. Other sizes
+// are taken as asked (an impossible one gives no window).
 GameWindow* window_create(const char* title, int width, int height, int colour_bits_and_flags,
                           int alpha_bits, int depth_bits, int stencil_bits, int accum_bits) {
   GameWindow* w = window_create_once(title, width, height, colour_bits_and_flags, alpha_bits, depth_bits,
                                      stencil_bits, accum_bits);
-  if (w || depth_bits <= 16) return w;
+  if (w || depth_bits != 24) return w;
   log_printf("No %d-bit depth buffer; trying 16 bits\n", depth_bits);
   return window_create_once(title, width, height, colour_bits_and_flags, alpha_bits, 16, stencil_bits, accum_bits);
 }

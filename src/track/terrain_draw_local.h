@@ -54,7 +54,7 @@ void lod_free();
 // Continues (or starts, when the ground changed) the error rebuild; budget
 // in work units, LOD_UNLIMITED to finish it now. True when a rebuild
 // completed in this call.
-bool lod_rebuild(int budget);
+bool terrain_lod_update(int budget);
 
 // A 4 x 4 texture window at one level: its first texture column and row,
 // in textures of extent cells.

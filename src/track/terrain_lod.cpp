@@ -87,7 +87,7 @@ static float node_value(int level, int j, int k, float dev, int* work) {
   return value > 3.0e38 ? 3.0e38f : (float)value;
 }
 
-bool lod_rebuild(int budget) {
+bool terrain_lod_update(int budget) {
   if (!lod.value[0]) return false;
   if (!lod.rebuilding) {
     if (terrain.change_count == lod.built_stamp) return false;
@@ -133,5 +133,5 @@ void lod_create(double detail) {
   // A detail of 0 or less would divide by zero: take the finest usable.
   lod.detail = detail > 1e-6 ? detail : 1e-6;
   lod.built_stamp = terrain.change_count - 1;
-  lod_rebuild(LOD_UNLIMITED);
+  terrain_lod_update(LOD_UNLIMITED);
 }

@@ -29,7 +29,7 @@ const GroundMesh* terrain_prepare(const SceneCamera& camera) {
   terrain_view(camera, &view);
   ground.view = view;
   ground.have_view = true;
-  lod_rebuild(LOD_BUDGET);
+  terrain_lod_update(LOD_BUDGET);
   // Copies from the frame buffer wait for the frame's end (terrain_frame),
   // where they can't spoil the picture being drawn.
   if (ground.mode != TEXTURE_COPY) terrain_texture_update(view);

@@ -160,14 +160,21 @@ void terrain_mark_dirty(int c0, int c1, int r0, int r1) {
 }
 
 // Refreshes the shading of the dirty grid points of a square (cells),
-// giving their bounding box; false when none was dirty.
+// giving their bounding box; false when none was dirty. Clean stretches
+// are skipped a word of bits at a time.
 bool reshade_square(int c0, int r0, int extent, int box[4]) {
   int last = terrain.dim - 1;
   box[0] = box[2] = INT_MAX;
   box[1] = box[3] = INT_MIN;
+  int c_first = c0 < 0 ? 0 : c0, c_last = c0 + extent > last ? last : c0 + extent;
   for (int r = r0 < 0 ? 0 : r0; r <= r0 + extent && r <= last; r++) {
-    for (int c = c0 < 0 ? 0 : c0; c <= c0 + extent && c <= last; c++) {
-      size_t p = (size_t)c + (size_t)terrain.dim * r;
+    size_t row = (size_t)terrain.dim * r;
+    for (int c = c_first; c <= c_last; c++) {
+      size_t p = row + (size_t)c;
+      if ((p & 31) == 0 && terrain.shading_dirty[p >> 5] == 0) {
+        c += 31;
+        continue;
+      }
       if (!bits_get(terrain.shading_dirty, p)) continue;
       terrain_shade(c, r, terrain.shading + 3 * p);
       bits_clear(terrain.shading_dirty, p);
@@ -196,21 +203,33 @@ int terrain_reshades_pending() {
   return pending;
 }
 
-// Ground whose heights changed (ruts, the editor) has dirty shading: once a
-// reshade interval the next such block of the track is reshaded and the
-// textures over the changed points are baked again.
+// Reshades what changed in a square and marks the textures over it stale.
+static void reshade_and_mark(int c0, int r0, int extent) {
+  int box[4];
+  if (reshade_square(c0, r0, extent, box)) terrain_mark_dirty(box[0] - 1, box[1] + 1, box[2] - 1, box[3] + 1);
+}
+
+// Ground whose heights changed (ruts, the editor) has dirty shading. Around
+// the viewer it is reshaded every frame, so ruts show at once; elsewhere
+// one block of the track per reshade interval.
 void terrain_frame(int reshade_mask) {
   if (!ground.ready) return;
   if (ground.mode == TEXTURE_COPY && ground.have_view) terrain_texture_update(ground.view);
+  if (ground.have_view) {
+    for (int l = NEAR_RESHADE_LEVEL; l >= 0; l--) {
+      const LodWindow& w = ground.view.windows[l];
+      if (!w.extent) continue;
+      reshade_and_mark(w.tx * w.extent, w.tz * w.extent, LOD_WINDOW * w.extent);
+      break;
+    }
+  }
   if ((ground.frames++ & reshade_mask) != 0) return;
-  int blocks = ground.layout.tiles * ground.layout.tiles;
+  int blocks = ground.layout.tiles * ground.layout.tiles, e = ground.layout.tile_extent;
   for (int i = 0; i < blocks; i++) {
     int b = (ground.reshade_cursor + i) % blocks;
     if (!block_dirty(b)) continue;
-    int e = ground.layout.tile_extent, box[4];
     ground.reshade_cursor = (b + 1) % blocks;
-    if (reshade_square((b % ground.layout.tiles) * e, (b / ground.layout.tiles) * e, e, box))
-      terrain_mark_dirty(box[0] - 1, box[1] + 1, box[2] - 1, box[3] + 1);
+    reshade_and_mark((b % ground.layout.tiles) * e, (b / ground.layout.tiles) * e, e);
     return;
   }
 }

@@ -9,6 +9,8 @@
 
 enum TextureMode { TEXTURE_SOFTWARE = 1, TEXTURE_COPY = 2, TEXTURE_DIRECT = 3 };
 enum { TEXTURE_UNBAKED = -1, TEXTURE_FRESH = 0 };  // else the stamp it went stale at
+// The window (128 cells a side) reshaded every frame around the viewer.
+enum { NEAR_RESHADE_LEVEL = 4 };
 
 struct GroundTextures {
   bool ready;                     // textures exist for the loaded terrain

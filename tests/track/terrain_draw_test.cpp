@@ -123,6 +123,18 @@ TEST_F(GroundGl, RebakeTouchesOnlyTheChangedTiles) {
   EXPECT_EQ(terrain_reshades_pending(), 0);
   terrain_prepare(far);
   EXPECT_EQ(ground.bakes - baked, 2);
+
+  // Next to the viewer a rut shows on the next frame, whatever the interval.
+  // Its changed cells (48..52 x 58..62 with their neighbours) lie in the
+  // windows of levels 3 to 5 around (40, 40): two level-3 textures (16
+  // cells; x = 48 is the edge of both [32, 48] and [48, 64]), one of level 4
+  // ([32, 64]), one of level 5 ([0, 64]), and tile texture (0, 0).
+  baked = ground.bakes;
+  terrain_set_height(50, 60, 1.0f);
+  terrain_frame(255);
+  EXPECT_EQ(terrain_reshades_pending(), 0);
+  terrain_prepare(far);
+  EXPECT_EQ(ground.bakes - baked, 5);
 }
 
 // Share of pixels of the lower half (the ground) for which pred holds.
@@ -136,6 +148,23 @@ double lower_share(const std::vector<uint8_t>& rgb, F pred) {
     }
   }
   return (double)hits / total;
+}
+
+// The flat test track is a 33 x 33 grid, one tile texture for all of it:
+// seen from above its middle the whole view is baked ground.
+TEST_F(GroundGl, FlatTestTrackIsDrawnWhole) {
+  ASSERT_TRUE(track_select_and_load("tracks/flattest", false));
+  ASSERT_TRUE(ground.ready);
+  EXPECT_EQ(ground.layout.tiles, 1);
+  SceneCamera camera = ground_camera(32, terrain_height(32, 32) + 12, 32, 0.0, -1.4);
+  ground_frame(camera, kWidth, kHeight);
+  ground_frame(camera, kWidth, kHeight);
+  std::vector<uint8_t> rgb((size_t)kWidth * kHeight * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  EXPECT_LT(lower_share(rgb, [](int r, int g, int b) { return r == 50 && g == 153 && b == 204; }), 0.001);
+  EXPECT_LT(lower_share(rgb, [](int r, int g, int b) { return (r > g + 80 && b > g + 80) || r + g + b < 6; }), 0.001);
+  EXPECT_GT(terrain_polygons(nullptr), 0);
 }
 
 struct ModeCase {

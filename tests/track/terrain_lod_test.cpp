@@ -198,11 +198,11 @@ TEST_F(LodTest, FlatTestTrackSizeIsDrawnWhole) {
 TEST_F(LodTest, PausedRebuildMatchesAWholeOne) {
   make_terrain(5, 1.0f, [](int c, int r) { return (float)((c * 31 + r * 17) % 11) * 0.1f; });
   lod_create(0.02);
-  EXPECT_FALSE(lod_rebuild(100));  // nothing changed: no rebuild
+  EXPECT_FALSE(terrain_lod_update(100));  // nothing changed: no rebuild
   for (int c = 10; c < 20; c++) terrain_set_height(c, 12, 5.0f);
   terrain.change_count++;
   int frames = 0;
-  while (!lod_rebuild(500)) ASSERT_LT(++frames, 100000);
+  while (!terrain_lod_update(500)) ASSERT_LT(++frames, 100000);
   EXPECT_GT(frames, 10);
   std::vector<float> paused(lod.value[lod.in_use], lod.value[lod.in_use] + lod.nodes);
   lod_create(0.02);
