@@ -125,6 +125,11 @@ void terrain_textures_create() {
   loading_show("Creating LOD textures", true);
   texture_layout(&ground.layout);
   create_all();
+  // The detail follows the Ground Geometric Detail slider (0.125 / 70 =
+  // 0.0018 ft per ft at its default). A fixed 0.02 would be eleven times
+  // coarser: Rabbit Hill's whoops turn saw-toothed from 60 ft on, for a
+  // saving (25-37k triangles down to 2-5k) that a fill-bound frame hardly
+  // notices.
   lod_create(render_params.terrain_detail);
   loading_done("Creating LOD textures");
   if (launch.debug >= 1)

@@ -132,7 +132,7 @@ TEST_F(LodTest, MeshesHaveNoCracksOnAnyGridSize) {
   struct Case {
     int n;
     double detail;
-  } cases[] = {{0, 0.02}, {1, 0.02}, {4, 0.02}, {4, 0.002}, {6, 0.02}, {7, 0.005}};
+  } cases[] = {{0, 0.02}, {1, 0.02}, {4, 0.02}, {4, 0.002}, {6, 0.02}, {6, 0.004}};
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
   for (const Case& k : cases) {
