@@ -198,7 +198,7 @@ void launch_defaults() {
   std::memset(&launch, 0, sizeof launch);
   launch.erode_scale = 1024;
   launch.colour_bits = 16;
-  launch.depth_bits = 16;
+  launch.depth_bits = 24;
   launch.chase_center[0] = 0;
   launch.chase_center[1] = 2.52;
   launch.chase_center[2] = 0.52;

@@ -108,6 +108,7 @@ static void race_hooks_install() {
     return slot >= 0 && slot < RACE_SLOTS && bikes[slot].in_use && race.slots[slot].driver == DRIVER_LOCAL;
   };
   loop_hooks.running_order = running_order_slots;
+  loop_hooks.terrain_frame = terrain_frame;
 }
 
 // The first race: a robot in slot 0 rides behind the menus, on the selected

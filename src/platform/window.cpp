@@ -132,8 +132,8 @@ bool window_create_sdl(GameWindow* w) {
   return true;
 }
 
-GameWindow* window_create(const char* title, int width, int height, int colour_bits_and_flags,
-                          int alpha_bits, int depth_bits, int stencil_bits, int accum_bits) {
+static GameWindow* window_create_once(const char* title, int width, int height, int colour_bits_and_flags,
+                                      int alpha_bits, int depth_bits, int stencil_bits, int accum_bits) {
   display_modes_read_sdl();
   read_window_options();
   GameWindow* w = window_alloc();
@@ -172,6 +172,18 @@ GameWindow* window_create(const char* title, int width, int height, int colour_b
     return nullptr;
   }
   return w;
+}
+
+// A 24-bit depth buffer keeps far bikes out of the ground; a driver without
+// one still gets a window with the 16 bits every driver offers. Other sizes
+// are taken as asked (an impossible one gives no window).
+GameWindow* window_create(const char* title, int width, int height, int colour_bits_and_flags,
+                          int alpha_bits, int depth_bits, int stencil_bits, int accum_bits) {
+  GameWindow* w = window_create_once(title, width, height, colour_bits_and_flags, alpha_bits, depth_bits,
+                                     stencil_bits, accum_bits);
+  if (w || depth_bits != 24) return w;
+  log_printf("No %d-bit depth buffer; trying 16 bits\n", depth_bits);
+  return window_create_once(title, width, height, colour_bits_and_flags, alpha_bits, 16, stencil_bits, accum_bits);
 }
 
 void window_destroy(GameWindow* w) {

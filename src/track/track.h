@@ -247,6 +247,20 @@ struct SceneCamera;
 // The ground of the loaded track as seen from the camera (projection and
 // modelview already set).
 void terrain_draw(const SceneCamera& camera);
+// Ground drawing bookkeeping. terrain_mark_dirty: heights changed over the
+// cell ranges (inclusive), so the textures over them are baked again (the
+// brushes and the editor call it). terrain_frame: the main loop's per-frame
+// reshading of dug ground, one block of the track per reshade interval
+// (mask 2^reshade_delay - 1). The texture mode the settings ask for
+// (1 software, 2 copy, 3 framebuffer objects).
+void terrain_mark_dirty(int c0, int c1, int r0, int r1);
+void terrain_frame(int reshade_mask);
+int terrain_texture_mode_setting();
+// Debug display: ground triangles last frame (and the most so far), the age
+// of the stalest texture in changes, blocks waiting to be reshaded.
+int terrain_polygons(int* most);
+int terrain_texture_age();
+int terrain_reshades_pending();
 
 // Keeps every name ending in a terrain file name, reads each folder's long
 // name, sorts. False when no track was found. Reads the file list given

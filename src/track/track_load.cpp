@@ -95,9 +95,6 @@ static void hash_models(ripemd160_ctx* hash) {
   }
 }
 
-// Software texture baking until the renderer offers its modes.
-static int terrain_texture_mode() { return 1; }
-
 bool track_load() {
   if (!track.folder) return false;
   ripemd160_ctx hash;
@@ -106,7 +103,7 @@ bool track_load() {
   scan_files(&hash);
   if (launch.debug >= 1) log_printf("Loading '@%s'\n", track.folder);
   lighting_read(track.folder);
-  if (!terrain_load(track.folder, terrain_texture_mode())) {
+  if (!terrain_load(track.folder, terrain_texture_mode_setting())) {
     objects_free();
     track.folder = nullptr;
     track.long_name = nullptr;

@@ -6,21 +6,6 @@
 #include "track/terrain_local.h"
 #include "track/track_seams.h"
 
-// Terrain drawing resources: without them there is no shader texturing.
-bool terrain_textures_setup(int texture_mode) {
-  log_printf("terrain textures: mode %d, drawing not built\n", texture_mode);
-  return false;
-}
-void terrain_textures_create() { log_printf("terrain textures: none created\n"); }
-void terrain_textures_free() {}
-
-bool decals_read(const char* folder) {
-  log_printf("decals of '%s' not read: no decal support\n", folder);
-  return false;
-}
-bool decals_present() { return false; }
-bool decals_write(const char*) { return false; }
-
 void objects_create() { log_printf("object stores: none (scenery not built)\n"); }
 void objects_free() {}
 void lighting_read(const char* folder) { log_printf("lighting of '%s' not read: default light\n", folder); }
@@ -43,6 +28,3 @@ void track_script_run(const char* path) { log_printf("script '%s' not run: no sc
 bool editor_active() { return false; }
 void editor_take_track() {}
 void editor_drop_track() {}
-
-// The ground is not drawn yet.
-void terrain_draw(const SceneCamera&) {}

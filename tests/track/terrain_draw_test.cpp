@@ -1,0 +1,228 @@
+// The ground on a real GL context (Xvfb or SDL's offscreen driver on Mesa):
+// re-baking after a height change touches only the textures over it, and
+// Rabbit Hill seen from above its start is textured, shaded ground in every
+// baking mode (saved as PNG next to the build for a look).
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "core/launch.h"
+#include "files/files.h"
+#include "files/settings.h"
+#include "gfx/gfx.h"
+#include "ground_view.h"
+#include "platform/platform.h"
+#include "track/terrain_textures.h"
+#include "track/track.h"
+
+namespace fs = std::filesystem;
+
+// The driver's generated code keeps blocks the leak checker can't place.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360;
+
+class GroundGl : public testing::Test {
+ protected:
+  GameWindow* window = nullptr;
+  fs::path home;
+
+  void SetUp() override {
+    if (__lsan_disable) __lsan_disable();
+    char pattern[] = "/tmp/dwground.XXXXXX";
+    home = mkdtemp(pattern);
+    const char* data = std::getenv("DW_DATA_DIR");
+    setenv("DW_HOME", data ? data : DW_BINARY_DIR "/data", 1);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    vfs_shutdown();
+    if (!std::getenv("SDL_VIDEODRIVER"))
+      setenv("SDL_VIDEODRIVER", std::getenv("DISPLAY") ? "x11,offscreen" : "offscreen", 1);
+    window = window_create("Dirtwave ground", kWidth, kHeight, 24, 0, 24, 0, 0);
+    if (!window) GTEST_SKIP() << "no GL window could be made";
+    int w, h;
+    window_begin_frame(window, &w, &h);
+    probe_gl();
+    settings_defaults();
+    render_params_derive();
+    derive_capabilities();
+  }
+
+  void TearDown() override {
+    if (window) {
+      track_unload();
+      terrain_textures_free();
+      terrain_free();
+      delete_textures(true);
+      delete_programs();
+      window_end_frame(window);
+      window_destroy(window);
+      gl_caps = GlCaps{};
+    }
+    vfs_shutdown();
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    if (__lsan_enable) __lsan_enable();
+  }
+
+  static std::vector<uint8_t> texels(unsigned tex) {
+    std::vector<uint8_t> px((size_t)ground.size * ground.size * 3);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return px;
+  }
+};
+
+// A 513 x 513 flat grid has 4 x 4 tile textures of 128 cells. A camera in
+// the far corner keeps every level window away from the changed point, so
+// only the tile texture under it may be baked again.
+TEST_F(GroundGl, RebakeTouchesOnlyTheChangedTiles) {
+  ASSERT_TRUE(terrain_alloc(8, 1.0f));
+  terrain_textures_setup(1);
+  terrain_textures_create();
+  ASSERT_TRUE(ground.ready);
+  ASSERT_EQ(ground.layout.tiles, 4);
+  SceneCamera far = ground_camera(40, 30, 40, 0.7, -0.3);
+  terrain_prepare(far);
+  long long baked = ground.bakes;
+  EXPECT_EQ(terrain_prepare(far) ? ground.bakes : -1, baked);  // nothing stale: nothing baked
+  std::vector<uint8_t> changed_before = texels(ground.names[tile_slot(ground.layout, 2, 0)]);
+  std::vector<uint8_t> other_before = texels(ground.names[tile_slot(ground.layout, 0, 0)]);
+
+  // A bump dug through the height write, marked by the brush.
+  for (int r = 36; r <= 44; r++)
+    for (int c = 296; c <= 304; c++) terrain_set_height(c, r, 2.0f);
+  terrain.change_count++;
+  terrain_mark_dirty(295, 305, 35, 45);
+  terrain_prepare(far);
+  EXPECT_EQ(ground.bakes - baked, 1);
+  EXPECT_NE(texels(ground.names[tile_slot(ground.layout, 2, 0)]), changed_before);
+  EXPECT_EQ(texels(ground.names[tile_slot(ground.layout, 0, 0)]), other_before);
+
+  // Heights written with no brush to mark them: the reshade work finds the
+  // dirty block, one block per reshade interval.
+  baked = ground.bakes;
+  terrain_set_height(450, 450, 3.0f);
+  terrain_set_height(100, 300, 3.0f);
+  EXPECT_EQ(terrain_reshades_pending(), 2);
+  terrain_frame(1);  // frame 0 of the interval: reshades
+  EXPECT_EQ(terrain_reshades_pending(), 1);
+  terrain_frame(1);  // frame 1: waits
+  EXPECT_EQ(terrain_reshades_pending(), 1);
+  terrain_frame(1);
+  EXPECT_EQ(terrain_reshades_pending(), 0);
+  terrain_prepare(far);
+  EXPECT_EQ(ground.bakes - baked, 2);
+
+  // Next to the viewer a rut shows on the next frame, whatever the interval.
+  // Its changed cells (48..52 x 58..62 with their neighbours) lie in the
+  // windows of levels 3 to 5 around (40, 40): two level-3 textures (16
+  // cells; x = 48 is the edge of both [32, 48] and [48, 64]), one of level 4
+  // ([32, 64]), one of level 5 ([0, 64]), and tile texture (0, 0).
+  baked = ground.bakes;
+  terrain_set_height(50, 60, 1.0f);
+  terrain_frame(255);
+  EXPECT_EQ(terrain_reshades_pending(), 0);
+  terrain_prepare(far);
+  EXPECT_EQ(ground.bakes - baked, 5);
+}
+
+// Share of pixels of the lower half (the ground) for which pred holds.
+template <typename F>
+double lower_share(const std::vector<uint8_t>& rgb, F pred) {
+  long hits = 0, total = 0;
+  for (int y = 0; y < kHeight / 2; y++) {  // GL rows: bottom first
+    for (int x = 0; x < kWidth; x++, total++) {
+      const uint8_t* p = &rgb[3 * ((size_t)y * kWidth + x)];
+      hits += pred(p[0], p[1], p[2]);
+    }
+  }
+  return (double)hits / total;
+}
+
+// The flat test track is a 33 x 33 grid, one tile texture for all of it:
+// seen from above its middle the whole view is baked ground.
+TEST_F(GroundGl, FlatTestTrackIsDrawnWhole) {
+  ASSERT_TRUE(track_select_and_load("tracks/flattest", false));
+  ASSERT_TRUE(ground.ready);
+  EXPECT_EQ(ground.layout.tiles, 1);
+  SceneCamera camera = ground_camera(32, terrain_height(32, 32) + 12, 32, 0.0, -1.4);
+  ground_frame(camera, kWidth, kHeight);
+  ground_frame(camera, kWidth, kHeight);
+  std::vector<uint8_t> rgb((size_t)kWidth * kHeight * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  EXPECT_LT(lower_share(rgb, [](int r, int g, int b) { return r == 50 && g == 153 && b == 204; }), 0.001);
+  EXPECT_LT(lower_share(rgb, [](int r, int g, int b) { return (r > g + 80 && b > g + 80) || r + g + b < 6; }), 0.001);
+  EXPECT_GT(terrain_polygons(nullptr), 0);
+}
+
+struct ModeCase {
+  int mode;
+  const char* name;
+};
+
+class GroundPicture : public GroundGl, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(GroundPicture, RabbitHillFromAboveTheStartIsTexturedGround) {
+  settings.render_texture.index = GetParam().mode == 1 ? 0 : (GetParam().mode == 2 ? 1 : 2);
+  ASSERT_TRUE(track_select_and_load("tracks/rabbithill", false));
+  ASSERT_TRUE(ground.ready);
+  // Above the starting gate, looking down the start straight.
+  float x = 190, z = 750;
+  SceneCamera camera = ground_camera(x, terrain_height(x, z) + 20, z, 0.0, -0.35);
+  for (int frame = 0; frame < 3; frame++) {
+    ground_frame(camera, kWidth, kHeight);
+    terrain_frame(0);  // the copy mode bakes here, after the frame
+  }
+  ground_frame(camera, kWidth, kHeight);
+  glFinish();
+  std::vector<uint8_t> rgb((size_t)kWidth * kHeight * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  std::string png = std::string(DW_BINARY_DIR) + "/ground_rabbithill_" + GetParam().name + ".png";
+  EXPECT_TRUE(write_png_rgb(png.c_str(), rgb.data(), kWidth, kHeight));
+
+  // The ground fills the lower half: no clear colour showing through.
+  double sky = lower_share(rgb, [](int r, int g, int b) { return r == 50 && g == 153 && b == 204; });
+  EXPECT_LT(sky, 0.001);
+  // No placeholder checkerboard: its magenta and green squares never occur
+  // in dirt and grass (and an unbaked tile texture is black).
+  double placeholder = lower_share(rgb, [](int r, int g, int b) {
+    return (r > g + 80 && b > g + 80) || (g > r + 120 && g > b + 120) || (r + g + b < 6);
+  });
+  EXPECT_LT(placeholder, 0.001);
+  // Textured and shaded: brightness varies, neither black nor washed out.
+  double sum = 0, sum2 = 0;
+  long n = 0;
+  for (int y = 0; y < kHeight / 2; y++) {
+    for (int x2 = 0; x2 < kWidth; x2++, n++) {
+      const uint8_t* p = &rgb[3 * ((size_t)y * kWidth + x2)];
+      double l = 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+      sum += l, sum2 += l * l;
+    }
+  }
+  double mean = sum / n, spread = std::sqrt(sum2 / n - mean * mean);
+  EXPECT_GT(mean, 40);
+  EXPECT_LT(mean, 220);
+  EXPECT_GT(spread, 6);
+  int most = 0;
+  EXPECT_GT(terrain_polygons(&most), 100);
+  EXPECT_FALSE(lod_check_cracks());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GroundPicture,
+                         testing::Values(ModeCase{1, "software"}, ModeCase{2, "copy"}, ModeCase{3, "direct"}),
+                         [](const testing::TestParamInfo<ModeCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
