@@ -133,9 +133,7 @@ void terrain_update_range() {
 }
 
 double terrain_hfvol() {
-  double sum = 0;
-  size_t points = (size_t)terrain.dim * terrain.dim;
-  for (size_t i = 0; i < points; i++) sum += terrain.heights[i];
+  double sum = terrain_heights_sum(terrain.heights);
   console_printf("%f\n", sum);
   return sum;
 }

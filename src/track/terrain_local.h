@@ -37,6 +37,8 @@ enum { QUERY_BAND = 1 << 20 };
 
 size_t terrain_triangle_count();
 float terrain_h(int c, int r);
+// terrain_height over another dim x dim array (the as-loaded heights).
+float terrain_height_in(const float* heights, float x, float z);
 void terrain_cell(float x, float z, int* c, int* r, float* fx, float* fz);
 void terrain_vertex(int c, int r, float out[3]);
 void triangle_normal(const int v[3][2], float out[3]);

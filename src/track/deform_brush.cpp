@@ -1,0 +1,90 @@
+// The two height brushes of the deformable ground. Both weigh the grid
+// points within the radius with the smoothstep 2t^3 - 3t^2 + 1 of the
+// distance t (as a share of the radius), so a rut has no sharp edge, and
+// both write through terrain_set_height, which marks what the drawing must
+// refresh. Only points inside the grid take part: material is neither made
+// nor lost at the edge of the map.
+#include <cmath>
+
+#include "track/deform_local.h"
+#include "track/terrain_local.h"
+#include "track/track.h"
+
+namespace {
+
+// The grid points a brush visits, in grid units, clipped to the grid.
+struct BrushSquare {
+  float u, w;       // brush centre (grid units)
+  float g;          // radius (grid units)
+  int c0, c1, r0, r1;  // columns and rows visited, inclusive
+};
+
+// Columns floor(u) + 1 - k .. floor(u) + k with k = ceil(g), the same for
+// rows; false when nothing of it lies on the grid.
+bool brush_square(float x, float z, float radius, BrushSquare* b) {
+  if (!terrain.heights || terrain.edit_lock || !(radius > 0) || !std::isfinite(radius)) return false;
+  if (!std::isfinite(x) || !std::isfinite(z)) return false;
+  float s = terrain.spacing;
+  b->u = x / s;
+  b->w = z / s;
+  b->g = radius / s;
+  double k = std::ceil((double)b->g), last = terrain.dim - 1;
+  double c0 = std::floor((double)b->u) + 1 - k, c1 = std::floor((double)b->u) + k;
+  double r0 = std::floor((double)b->w) + 1 - k, r1 = std::floor((double)b->w) + k;
+  if (c1 < 0 || r1 < 0 || c0 > last || r0 > last) return false;
+  b->c0 = (int)(c0 < 0 ? 0 : c0);
+  b->r0 = (int)(r0 < 0 ? 0 : r0);
+  b->c1 = (int)(c1 > last ? last : c1);
+  b->r1 = (int)(r1 > last ? last : r1);
+  return b->g > 0;
+}
+
+float brush_weight(const BrushSquare& b, int c, int r) {
+  float dx = (float)c - b.u, dz = (float)r - b.w;
+  float t = std::sqrt(dx * dx + dz * dz);
+  if (t > b.g) return 0;
+  float q = t / b.g;
+  return 2 * q * q * q - 3 * q * q + 1;
+}
+
+// Grid point (c, r) raised by dh.
+void raise_point(int c, int r, float dh) {
+  terrain_set_height(c, r, terrain.heights[c + (size_t)terrain.dim * r] + dh);
+}
+
+}  // namespace
+
+double terrain_brush_add(float x, float z, float radius, float amount) {
+  BrushSquare b;
+  if (amount == 0 || !std::isfinite(amount) || !brush_square(x, z, radius, &b)) return 0;
+  double volume = 0;
+  for (int r = b.r0; r <= b.r1; r++) {
+    for (int c = b.c0; c <= b.c1; c++) {
+      float weight = brush_weight(b, c, r);
+      if (weight <= 0) continue;
+      float dh = amount * weight;
+      raise_point(c, r, dh);
+      volume += dh;
+    }
+  }
+  terrain.change_count++;
+  return volume;
+}
+
+// W is at least 1 so that a brush barely touching a grid point does not
+// pile all the volume onto it.
+void terrain_brush_deposit(float x, float z, float radius, double volume) {
+  BrushSquare b;
+  if (volume == 0 || !std::isfinite(volume) || !brush_square(x, z, radius, &b)) return;
+  double total = 0;
+  for (int r = b.r0; r <= b.r1; r++)
+    for (int c = b.c0; c <= b.c1; c++) total += brush_weight(b, c, r);
+  if (total < 1) total = 1;
+  for (int r = b.r0; r <= b.r1; r++) {
+    for (int c = b.c0; c <= b.c1; c++) {
+      float weight = brush_weight(b, c, r);
+      if (weight > 0) raise_point(c, r, (float)(volume * weight / total));
+    }
+  }
+  terrain.change_count++;
+}
