@@ -39,9 +39,14 @@ bool brush_square(float x, float z, float radius, BrushSquare* b) {
   return b->g > 0;
 }
 
+// Points clearly beyond the radius are turned away by their squared
+// distance (with a margin, so the result is exactly the formula's); the
+// square root is taken only inside.
 float brush_weight(const BrushSquare& b, int c, int r) {
   float dx = (float)c - b.u, dz = (float)r - b.w;
-  float t = std::sqrt(dx * dx + dz * dz);
+  float d2 = dx * dx + dz * dz;
+  if (d2 > b.g * b.g * 1.001f) return 0;
+  float t = std::sqrt(d2);
   if (t > b.g) return 0;
   float q = t / b.g;
   return 2 * q * q * q - 3 * q * q + 1;
@@ -51,6 +56,10 @@ float brush_weight(const BrushSquare& b, int c, int r) {
 void raise_point(int c, int r, float dh) {
   terrain_set_height(c, r, terrain.heights[c + (size_t)terrain.dim * r] + dh);
 }
+
+// Weights kept between the deposit's two passes when the square is this
+// small (any erode radius of a real surface); larger ones are recomputed.
+enum { WEIGHT_CACHE = 64 * 64 };
 
 }  // namespace
 
@@ -76,13 +85,22 @@ double terrain_brush_add(float x, float z, float radius, float amount) {
 void terrain_brush_deposit(float x, float z, float radius, double volume) {
   BrushSquare b;
   if (volume == 0 || !std::isfinite(volume) || !brush_square(x, z, radius, &b)) return;
+  float kept[WEIGHT_CACHE];
+  bool keep = (size_t)(b.c1 - b.c0 + 1) * (size_t)(b.r1 - b.r0 + 1) <= WEIGHT_CACHE;
   double total = 0;
-  for (int r = b.r0; r <= b.r1; r++)
-    for (int c = b.c0; c <= b.c1; c++) total += brush_weight(b, c, r);
-  if (total < 1) total = 1;
+  size_t i = 0;
   for (int r = b.r0; r <= b.r1; r++) {
     for (int c = b.c0; c <= b.c1; c++) {
       float weight = brush_weight(b, c, r);
+      if (keep) kept[i++] = weight;
+      total += weight;
+    }
+  }
+  if (total < 1) total = 1;
+  i = 0;
+  for (int r = b.r0; r <= b.r1; r++) {
+    for (int c = b.c0; c <= b.c1; c++) {
+      float weight = keep ? kept[i++] : brush_weight(b, c, r);
       if (weight > 0) raise_point(c, r, (float)(volume * weight / total));
     }
   }
