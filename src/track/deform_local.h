@@ -8,13 +8,14 @@
 // on every machine because they use only IEEE-754 single and double
 // operations (+, -, x, /, sqrt, floor, ceil, all exactly rounded), in the
 // order the code writes them, never a library function that may round
-// differently (pow, exp, sin ...). The build turns off the fusing of a
-// multiply and an add into one instruction for these files and the
-// height queries (-ffp-contract=off, see CMakeLists.txt), and
-// FLT_EVAL_METHOD 0 (checked below) keeps every float a float. A value
-// rounded to float and then widened again is avoided in the decoder (GCC's
-// vectoriser was seen to drop the rounding); the message round-trip test
-// compares the sender's and the receiver's points bit for bit.
+// differently (pow, exp, sin ...). The build turns off, for these files
+// and the height queries, the fusing of a multiply and an add into one
+// instruction and the vectorisers (-ffp-contract=off, -fno-tree-vectorize,
+// -fno-tree-slp-vectorize, see CMakeLists.txt: GCC 12's SLP vectoriser was
+// seen to skip a rounding to float in the message decoder), and
+// FLT_EVAL_METHOD 0 (checked below) keeps every float a float. The message
+// round-trip test compares the sender's and the receiver's points bit for
+// bit.
 #include <cfloat>
 static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not be carried out in wider registers");
 
