@@ -9,26 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "default_track.h"
 #include "files/files.h"
 #include "track/track.h"
 
 namespace {
 
-// Points the file system at the generated data and loads Rabbit Hill once.
-bool load_default_track() {
-  static bool tried, ok;
-  if (tried) return ok;
-  tried = true;
-  const char* dir = std::getenv("DW_DATA_DIR");
-  std::string data = dir ? dir : std::string(DW_BINARY_DIR) + "/data";
-  std::string home = std::string(DW_BINARY_DIR) + "/bench_terrain_home";
-  setenv("DW_HOME", data.c_str(), 1);
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
-  vfs_shutdown();
-  ok = track_select_and_load("tracks/rabbithill", false);
-  if (!ok) std::fprintf(stderr, "tracks/rabbithill did not load from %s\n", data.c_str());
-  return ok;
-}
+bool load_default_track() { return bench_default_track("bench_terrain_home"); }
 
 // Wheels a little into the ground at random places on the track surface
 // (not grass), leaning and steering at random.

@@ -400,6 +400,7 @@ int bike_statue_contacts(Bike* bike);
 void wheel_contact_query(Bike* bike);
 // Hands the contact records to the rut digger; emits roost particles.
 void wheel_ruts(Bike* bike);
+void wheel_ruts_reset();  // every slot's rut recorders emptied (race reset)
 void bike_roost(Bike* bike);
 
 // Suspension force laws (also read by the suspension graph).

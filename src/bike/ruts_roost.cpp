@@ -1,10 +1,7 @@
-// What the wheels do to the ground and throw up from it. The rut digger and
-// the particle system are not built yet; these are where they join.
+// What the wheels throw up from the ground. The particle system is not
+// built yet; this is where it joins.
 
 #include "bike/bike_local.h"
-
-// Hands the front contact record, then the rear one, to the rut digger.
-void wheel_ruts(Bike*) {}
 
 // Roost particles from each touching wheel, by the surface's roost types.
 void bike_roost(Bike*) {}

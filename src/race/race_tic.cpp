@@ -5,6 +5,7 @@
 #include "replay/replay.h"
 #include "robot/robot.h"
 #include "script/script.h"
+#include "track/track.h"
 #include "track/track_seams.h"
 
 static bool simulated_here(int slot) {
@@ -37,6 +38,9 @@ static void presteps() {
   for (int k = 0; k < n; k++) bike_prestep(&bikes[present[(race.clock + k) % n]]);
 }
 
+// Every bike simulated here (local riders and robots) leaves ruts; then
+// the erode step applies queued ruts, holding back those near the first
+// local rider's bike.
 static void deformation() {
   if (race.erode_level <= 0) return;
   const float* reference = nullptr;
@@ -49,7 +53,7 @@ static void deformation() {
       reference = frame;
     }
   }
-  erode_step((float)race.erode_level / 1024.0f, reference);
+  erode_step((float)race.erode_level / 1024.0f, reference, race.clock);
 }
 
 static void slot_work() {

@@ -192,6 +192,8 @@ bool race_reset(const int32_t* entrants, bool play_demo, bool record_demo, int32
   create_bikes();
   if (record_demo) demo_record_start();
   roost_particles_reset();
+  erode_queue_reset();
+  wheel_ruts_reset();
   lines_stamp_reset();
   console_printf("%d MB texture memory used", (int)((unsigned long)texture_memory >> 20));
   if (cache_generation != generation) caches_drop_stale();

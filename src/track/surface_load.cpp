@@ -58,6 +58,7 @@ static bool read_surfaces(Stream* s, bool tileinfo, const char* progress, const 
     return false;
   }
   surface_transitions(terrain.surfaces, terrain.surface_count);
+  erode_params_check(terrain.surfaces, terrain.surface_count);
   return true;
 }
 

@@ -79,13 +79,16 @@ bool terrain_loaded() { return terrain.heights != nullptr; }
 
 size_t terrain_triangle_count() { return 2 * (size_t)(terrain.dim - 1) * (size_t)(terrain.dim - 1); }
 
-// Height of a grid point with both indices clamped to the grid.
-float terrain_h(int c, int r) {
+// Height of a grid point of a dim x dim array, indices clamped to the grid.
+static float grid_h(const float* heights, int c, int r) {
   int last = terrain.dim - 1;
   c = c < 0 ? 0 : (c > last ? last : c);
   r = r < 0 ? 0 : (r > last ? last : r);
-  return terrain.heights[c + (size_t)terrain.dim * r];
+  return heights[c + (size_t)terrain.dim * r];
 }
+
+// Height of a grid point with both indices clamped to the grid.
+float terrain_h(int c, int r) { return grid_h(terrain.heights, c, r); }
 
 // Grid cell and position inside it; positions far off the grid (or not a
 // number) are pulled in so that the integer conversions stay defined.
@@ -134,25 +137,27 @@ int terrain_triangle_at(float x, float z, int v[3][2]) {
   return t;
 }
 
-float terrain_height(float x, float z) {
+float terrain_height_in(const float* heights, float x, float z) {
   int c, r;
   float fx, fz;
   terrain_cell(x, z, &c, &r, &fx, &fz);
   if (((c + r) & 1) != 0) {
     if (fx + fz <= 1.0f) {
-      float h = terrain_h(c, r);
-      return h + fx * (terrain_h(c + 1, r) - h) + fz * (terrain_h(c, r + 1) - h);
+      float h = grid_h(heights, c, r);
+      return h + fx * (grid_h(heights, c + 1, r) - h) + fz * (grid_h(heights, c, r + 1) - h);
     }
-    float h = terrain_h(c + 1, r + 1);
-    return h + (1 - fx) * (terrain_h(c, r + 1) - h) + (1 - fz) * (terrain_h(c + 1, r) - h);
+    float h = grid_h(heights, c + 1, r + 1);
+    return h + (1 - fx) * (grid_h(heights, c, r + 1) - h) + (1 - fz) * (grid_h(heights, c + 1, r) - h);
   }
   if (fz <= fx) {
-    float h = terrain_h(c + 1, r);
-    return h + (1 - fx) * (terrain_h(c, r) - h) + fz * (terrain_h(c + 1, r + 1) - h);
+    float h = grid_h(heights, c + 1, r);
+    return h + (1 - fx) * (grid_h(heights, c, r) - h) + fz * (grid_h(heights, c + 1, r + 1) - h);
   }
-  float h = terrain_h(c, r + 1);
-  return h + fx * (terrain_h(c + 1, r + 1) - h) + (1 - fz) * (terrain_h(c, r) - h);
+  float h = grid_h(heights, c, r + 1);
+  return h + fx * (grid_h(heights, c + 1, r + 1) - h) + (1 - fz) * (grid_h(heights, c, r) - h);
 }
+
+float terrain_height(float x, float z) { return terrain_height_in(terrain.heights, x, z); }
 
 // World position of a grid vertex; positions stay unclamped so that cells
 // beyond the edge are proper (flat-continued) triangles, not slivers.

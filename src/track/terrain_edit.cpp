@@ -89,17 +89,16 @@ void terrain_set_height(int c, int r, float h) {
   if (h > t->max_height) t->max_height = h;
   if (h < t->min_height) t->min_height = h;
   t->heights[c + (size_t)t->dim * r] = h;
+  // Each row's bits are one run: the brushes write many points a tic.
+  int c0 = clampi(c - 1, 0, t->dim - 1), c1 = clampi(c + 1, 0, t->dim - 1);
   for (int rr = clampi(r - 1, 0, t->dim - 1); rr <= clampi(r + 1, 0, t->dim - 1); rr++) {
-    for (int cc = clampi(c - 1, 0, t->dim - 1); cc <= clampi(c + 1, 0, t->dim - 1); cc++) {
-      size_t p = (size_t)cc + (size_t)t->dim * rr;
-      bits_set(t->shading_dirty, p);
-      if (t->normal_dirty) bits_set(t->normal_dirty, p);
-    }
+    size_t p = (size_t)c0 + (size_t)t->dim * rr;
+    bits_set_run(t->shading_dirty, p, c1 - c0 + 1);
+    if (t->normal_dirty) bits_set_run(t->normal_dirty, p, c1 - c0 + 1);
   }
   int t0 = clampi(2 * c - 2, 0, 2 * t->dim - 3), t1 = clampi(2 * c + 1, 0, 2 * t->dim - 3);
-  for (int row = clampi(r - 1, 0, t->dim - 2); row <= clampi(r, 0, t->dim - 2); row++) {
-    for (int tri = t0; tri <= t1; tri++) bits_set(t->tri_dirty, (size_t)tri + 2 * (size_t)(t->dim - 1) * row);
-  }
+  for (int row = clampi(r - 1, 0, t->dim - 2); row <= clampi(r, 0, t->dim - 2); row++)
+    bits_set_run(t->tri_dirty, (size_t)t0 + 2 * (size_t)(t->dim - 1) * row, t1 - t0 + 1);
 }
 
 // Shading (and normal texture) of every point whose shading-dirty bit is set.
@@ -133,9 +132,7 @@ void terrain_update_range() {
 }
 
 double terrain_hfvol() {
-  double sum = 0;
-  size_t points = (size_t)terrain.dim * terrain.dim;
-  for (size_t i = 0; i < points; i++) sum += terrain.heights[i];
+  double sum = terrain_heights_sum(terrain.heights);
   console_printf("%f\n", sum);
   return sum;
 }

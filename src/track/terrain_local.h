@@ -12,6 +12,13 @@ uint32_t* bits_alloc(size_t count);
 inline void bits_set(uint32_t* b, size_t i) { b[i >> 5] |= 1u << (i & 31); }
 inline void bits_clear(uint32_t* b, size_t i) { b[i >> 5] &= ~(1u << (i & 31)); }
 inline bool bits_get(const uint32_t* b, size_t i) { return (b[i >> 5] >> (i & 31)) & 1u; }
+// Sets bits first .. first + count - 1 (count 1..32); the sets keep a spare
+// word at the end, so a run may reach into it.
+inline void bits_set_run(uint32_t* b, size_t first, int count) {
+  uint64_t run = (((uint64_t)1 << count) - 1) << (first & 31);
+  b[first >> 5] |= (uint32_t)run;
+  if (run >> 32) b[(first >> 5) + 1] |= (uint32_t)(run >> 32);
+}
 void bits_set_all(uint32_t* b, size_t count);
 
 inline void vec_cross(const float a[3], const float b[3], float out[3]) {
@@ -37,6 +44,8 @@ enum { QUERY_BAND = 1 << 20 };
 
 size_t terrain_triangle_count();
 float terrain_h(int c, int r);
+// terrain_height over another dim x dim array (the as-loaded heights).
+float terrain_height_in(const float* heights, float x, float z);
 void terrain_cell(float x, float z, int* c, int* r, float* fx, float* fz);
 void terrain_vertex(int c, int r, float out[3]);
 void triangle_normal(const int v[3][2], float out[3]);

@@ -223,6 +223,98 @@ void terrain_set_height(int c, int r, float h);
 double terrain_hfvol();
 
 // ---------------------------------------------------------------------------
+// Terrain deformation
+//
+// Ruts are made in two halves so that every machine showing a race deforms
+// the ground alike: a recorder per wheel turns the wheel's ground contact
+// into erode messages (strokes of up to 64 points), and the erode step
+// applies the queued points to the heights, a bounded number per tic, with
+// arithmetic that gives the same heights on every machine.
+// ---------------------------------------------------------------------------
+
+enum {
+  ERODE_QUEUE_SIZE = 0x20000,  // entries the erode queue holds
+  STROKE_POINTS = 64,          // points of one stroke, one message
+  STROKE_SAMPLES = 16,         // wheel samples one point may sum up
+  ERODE_MESSAGE_TYPE = 1,      // first byte of an erode message
+  ERODE_MESSAGE_HEADER = 17,   // bytes of a message with its first point
+  ERODE_MESSAGE_MAX = ERODE_MESSAGE_HEADER + 4 * (STROKE_POINTS - 1),
+  ERODE_HOLD_TICS = 256,       // longest wait of points near the local rider
+};
+
+// What one wheel's ground contact tells the rut recorder (world axes).
+struct WheelTouch {
+  float point[3];          // contact point (ft)
+  float depth;             // ft; > 0 when the wheel touches
+  float slip_velocity[3];  // velocity of the wheel at the contact point (ft/s)
+  float force[3];          // ground's force on the wheel in the last step (lbf)
+  float velocity[3];       // wheel body's linear velocity (ft/s)
+};
+
+// A stroke point, a decoded message point and an erode queue entry.
+struct ErodePoint {
+  float x, z;   // world position (ft)
+  float a, b;   // push direction x strength, each -1..1 (a wheel makes lengths 0.125..1)
+  int32_t n;    // wheel samples summed up, 1..16
+};
+
+// One per wheel of every bike simulated here.
+struct WheelRecorder {
+  float last_x, last_z;            // position of the last sample (ft)
+  float sum_x, sum_z, sum_a, sum_b;  // sums over the samples not yet a point
+  float distance;                  // ft travelled since the first of them
+  int32_t samples;                 // 0..16
+  ErodePoint points[STROKE_POINTS];  // the stroke being built
+  int32_t point_count;
+  float step_min[2], step_max[2];  // smallest and largest x and z step between points (ft)
+  int32_t change_clock;            // race clock of the last sample or point
+};
+
+void wheel_recorder_clear(WheelRecorder* r);
+// One tic of one wheel at race clock `clock`: samples the contact, gathers
+// samples into stroke points and strokes into messages, which go to
+// erode_message_dispatch; a stroke idle for more than 64 tics is sent.
+void erode_record_wheel(WheelRecorder* r, const WheelTouch* touch, bool is_front, int32_t clock);
+
+// The erode message of `count` points (1..64) into out; returns its length.
+// sent (optional) receives the points exactly as every decoder reads them.
+int erode_message_encode(const ErodePoint* points, int count, uint8_t out[ERODE_MESSAGE_MAX], ErodePoint* sent);
+// The points of a message, at most `capacity` of them; -1 when the message
+// is malformed (shorter than 17 bytes or not type 1).
+int erode_message_decode(const uint8_t* bytes, size_t length, ErodePoint* out, int capacity);
+// A message made here: into the local queue (the network join sends it to
+// the server in a race of a server, once that exists).
+void erode_message_dispatch(const uint8_t* bytes, size_t length);
+// Appends a message's points to the queue; malformed messages are ignored,
+// points beyond a full queue dropped ("Erode queue full!" once per run).
+void erode_queue_push_message(const uint8_t* bytes, size_t length);
+void erode_queue_reset();
+int erode_queue_count();
+// Entries one erode step may apply with q queued.
+int erode_step_budget(int queued);
+// Applies queued points at race clock `clock` with strength rate (erode
+// level / 1024). Points within 10 ft of reference (the local rider's bike,
+// null for none) wait, at most 256 tics. Lifts the edit lock meanwhile.
+void erode_step(float rate, const float* reference, int32_t clock);
+
+// Height brushes with smoothstep weights over the grid points within
+// radius (ft) of (x, z); both set dirty and modification bits through
+// terrain_set_height and count a change. brush_add raises by amount x weight
+// and returns the sum of what it added (ft x points); brush_deposit spreads
+// that much back by weight.
+double terrain_brush_add(float x, float z, float radius, float amount);
+void terrain_brush_deposit(float x, float z, float radius, double volume);
+// Warns once, on the console, when a surface's erode values would divide by
+// zero (the rutting then treats that ratio as a step); returns how many
+// surfaces did. Run by the surface table's load.
+int erode_params_check(const SurfaceTile* table, int count);
+
+// RIPEMD-160 of a dim x dim height array (each float's bits, little-endian,
+// row-major) and its sum: the ground as it stands, for tools and tests.
+void terrain_heights_digest(const float* heights, uint8_t out[20]);
+double terrain_heights_sum(const float* heights);
+
+// ---------------------------------------------------------------------------
 // Track list and loading
 // ---------------------------------------------------------------------------
 

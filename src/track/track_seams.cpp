@@ -21,7 +21,6 @@ const char* statue_model_file(int) { return nullptr; }
 
 void roost_tic() {}
 void roost_particles_reset() {}
-void erode_step(float, const float*) {}
 
 void lines_free() {}
 void track_script_run(const char* path) { log_printf("script '%s' not run: no script host\n", path); }

@@ -26,9 +26,6 @@ const char* statue_model_file(int i);
 // race reset.
 void roost_tic();
 void roost_particles_reset();
-// The global erode step of the deformable ground, level x 1/1024, around a
-// reference position (null without a local rider).
-void erode_step(float level, const float* reference);
 
 // Racing lines, track script and editor.
 void lines_free();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -117,6 +118,58 @@ TEST_F(RaceReset, FreePractice) {
   const TimingGate& g = timing.gates[timing_gate_of(timing.first_count - 3)];
   EXPECT_LT(std::hypot(p[0] - g.centre[0], p[2] - g.centre[2]), 5);
   EXPECT_FALSE(bike_penetrates_ground(&bikes[0]));
+}
+
+// Every reset takes the erode level from the launch options and starts
+// with an empty erode queue; then a local rider and a robot each leave ruts
+// once they ride (robots stand still without the auto pilot, so the test
+// gives the robot's throttle itself).
+TEST_F(RaceReset, BikesRutTheGroundAtTheLaunchErodeLevel) {
+  race_select_track("tracks/rabbithill");
+  for (int32_t code : {(int32_t)ENTRANT_LOCAL, (int32_t)ENTRANT_ROBOT}) {
+    int32_t entrants[RACE_SLOTS] = {};
+    entrants[0] = code;
+    ErodePoint p = {100, 100, 0, 1, 4};
+    uint8_t m[ERODE_MESSAGE_MAX];
+    erode_queue_push_message(m, (size_t)erode_message_encode(&p, 1, m, nullptr));
+    launch.erode_scale = 512;
+    race.clock = 0;
+    ASSERT_TRUE(race_reset(entrants, false, false, 0, 2, 0));
+    EXPECT_EQ(race.erode_level, 512);
+    EXPECT_EQ(erode_queue_count(), 0);
+    while (race.clock < race.gate_drop_tic + 256) race_tic();  // the gates are down
+    // Any push of a wheel on the ground at any speed makes a sample here,
+    // and the bike is sent off at 30 ft/s with some throttle.
+    for (int i = 0; i < terrain.surface_count; i++) {
+      terrain.surfaces[i].erode.lower = 0;
+      terrain.surfaces[i].erode.off_speed = -2;
+      terrain.surfaces[i].erode.on_speed = -1;
+    }
+    bike_set_speed(&bikes[0], 30);
+    bool rutted = false;
+    for (int i = 0; i < 8 * 128 && !rutted; i++) {
+      set_clutch(&bikes[0], 1);
+      set_throttle(&bikes[0], 0.3f);
+      race_tic();
+      rutted = erode_queue_count() > 0;
+    }
+    size_t bytes = sizeof(float) * terrain.dim * terrain.dim;
+    rutted = rutted || std::memcmp(terrain.heights, terrain.loaded_heights, bytes) != 0;
+    EXPECT_TRUE(rutted) << "entrant code " << code;
+  }
+  // Level 0: no ruts at all.
+  launch.erode_scale = 0;
+  int32_t entrants[RACE_SLOTS] = {ENTRANT_LOCAL};
+  track_force_reload();
+  ASSERT_TRUE(race_reset(entrants, false, false, 0, 2, 0));
+  EXPECT_EQ(race.erode_level, 0);
+  while (race.clock < race.gate_drop_tic + 4 * 128) {
+    set_clutch(&bikes[0], 1);
+    set_throttle(&bikes[0], race.clock > race.gate_drop_tic ? 0.6f : 0);
+    race_tic();
+  }
+  EXPECT_EQ(erode_queue_count(), 0);
+  EXPECT_EQ(std::memcmp(terrain.heights, terrain.loaded_heights, sizeof(float) * terrain.dim * terrain.dim), 0);
 }
 
 }  // namespace

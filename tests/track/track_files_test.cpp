@@ -241,6 +241,19 @@ TEST_F(TrackFiles, BadFilesFailCleanly) {
   }
 }
 
+// Erode values that would divide by zero are named once, when the track
+// loads, with how many surfaces have them.
+TEST_F(TrackFiles, ErodeValuesDividingByZeroWarnOnceAtLoad) {
+  fs::path t = make_track("spin");
+  write(t / "tileinfo", "name dirt\nerode_on_speed 10\nerode_off_speed 10\naddtile\nname mud\nerode_radius 0\naddtile\n");
+  ASSERT_TRUE(load("spin"));
+  int warnings = 0;
+  for (int age = 0; age < CONSOLE_LINES; age++)
+    if (std::string(console_line(age)).find("tileinfo warning: surface 'dirt' has erode_on_speed") == 0) warnings++;
+  EXPECT_EQ(warnings, 1);
+  EXPECT_TRUE(console_has("(2 surfaces)"));
+}
+
 TEST_F(TrackFiles, TexturelistStandsInForTileinfo) {
   fs::path t = make_track("old");
   fs::remove(t / "tileinfo");

@@ -1,5 +1,5 @@
 // dwrace --track NAME [--player SCRIPT] [--robots N] [--laps N]
-//        [--minutes M] [--seconds S] [--seed N] [--debug]
+//        [--minutes M] [--seconds S] [--seed N] [--erode E] [--debug]
 //
 // A whole race without a window or sound, on the game's own race code:
 // the reset lines the entrants up, race tics run until the race is over or
@@ -31,6 +31,7 @@ struct RaceArgs {
   double minutes = 0;     // time limit, 0 for none
   double seconds = 1800;  // simulated time the run may take
   long seed = 0;
+  int erode_scale = 1024;  // deformation strength x 1024
   bool debug = false;
   bool help = false;
 };
@@ -38,7 +39,7 @@ struct RaceArgs {
 static void usage(FILE* out) {
   std::fprintf(out,
                "usage: dwrace --track NAME [--player SCRIPT] [--robots N] [--laps N] [--minutes M] [--seconds S]\n"
-               "              [--seed N] [--debug]\n"
+               "              [--seed N] [--erode E] [--debug]\n"
                "  Runs a race on tracks/NAME headless, on the game's race code.\n"
                "  --player SCRIPT  the local rider in slot 0, ridden by a dwride script (%s);\n"
                "                   it waits at the gate until the drop; lap rides whole laps\n"
@@ -48,10 +49,13 @@ static void usage(FILE* out) {
                "  --minutes M      time limit of the race (default none)\n"
                "  --seconds S      simulated seconds to run at most (default 1800)\n"
                "  --seed N         race clock the reset seeds the shared random generator with (default 0)\n"
+               "  --erode E        rut strength, 0 (the ground never changes) to 100 (default 1)\n"
                "  --debug          debug log lines\n"
                "  Prints the followed bike once per simulated second as key=value pairs (with lap=,\n"
                "  progress=, position=), then one line per rider of the final running order, then\n"
-               "  tics_per_second=. The results file goes to the home folder (results.txt).\n"
+               "  tics_per_second= with the ground at the end: height_digest= (RIPEMD-160 of the heights)\n"
+               "  and height_sum=, beside loaded_height_digest= and loaded_height_sum= of the ground as\n"
+               "  loaded. The results file goes to the home folder (results.txt).\n"
                "  Exit status 0 when the race finished or the time ran out with finite numbers, 1 otherwise.\n",
                ride_script_names());
 }
@@ -82,6 +86,9 @@ static bool parse_option(RaceArgs* a, const char* name, const char* value) {
   } else if (!std::strcmp(name, "--seed")) {
     if (!ride_parse_number(value, 0, 2147483647.0, &v) || v != std::floor(v)) return bad(name, "a whole number >= 0", value);
     a->seed = (long)v;
+  } else if (!std::strcmp(name, "--erode")) {
+    if (!ride_parse_number(value, 0, 100, &v)) return bad(name, "a number from 0 to 100", value);
+    a->erode_scale = (int)std::floor(v * 1024);
   } else {
     std::fprintf(stderr, "dwrace: unknown option '%s'\n", name);
     return false;
@@ -151,6 +158,23 @@ static bool all_finite() {
   return true;
 }
 
+static std::string digest_hex(const float* heights) {
+  uint8_t digest[20];
+  terrain_heights_digest(heights, digest);
+  char hex[41];
+  for (int i = 0; i < 20; i++) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+  return hex;
+}
+
+// The ground now and as loaded: equal digests mean no height changed.
+static std::string ground_fields() {
+  char sums[160];
+  std::snprintf(sums, sizeof sums, " height_sum=%.6f", terrain_heights_sum(terrain.heights));
+  std::string out = "height_digest=" + digest_hex(terrain.heights) + sums;
+  std::snprintf(sums, sizeof sums, " loaded_height_sum=%.6f", terrain_heights_sum(terrain.loaded_heights));
+  return out + " loaded_height_digest=" + digest_hex(terrain.loaded_heights) + sums;
+}
+
 // The player holds the brakes until the gate drops, then rides its script.
 static void player_tic(const RaceArgs& a, std::mt19937* random) {
   if (a.script < 0 || !bikes[0].in_use) return;
@@ -179,7 +203,7 @@ static bool run(const RaceArgs& a) {
     if (bikes[race.followed_slot].in_use) report(race.followed_slot, a.script);
   }
   final_order();
-  std::printf("tics_per_second=%.1f\n", busy > 0 ? tics / busy : 0.0);
+  std::printf("tics_per_second=%.1f %s\n", busy > 0 ? tics / busy : 0.0, ground_fields().c_str());
   return finite;
 }
 
@@ -208,6 +232,7 @@ int main(int argc, char** argv) {
   ride_find_data(argv[0]);
   launch_defaults();
   launch.debug = args.debug ? 1 : 0;
+  launch.erode_scale = args.erode_scale;
   std::string folder = std::string("tracks/") + args.track;
   race_select_track(folder.c_str());
   console_clear();
