@@ -23,8 +23,12 @@ static int32_t seen_clock() {
 // pushed back by a gate; only replayed bikes (none until demos play) hold a
 // gate up.
 static void collisions() {
-  for (int s = 0; s < RACE_SLOTS; s++)
+  bool gates_up = race.clock <= race.gate_drop_tic + race.view_delay + 10 * RACE_TICS_PER_SECOND;
+  for (int s = 0; s < RACE_SLOTS; s++) {
     if (simulated_here(s)) starting_gates_contacts(&bikes[s], false);
+    else if (gates_up && bikes[s].in_use && race.slots[s].driver == DRIVER_OUTSIDE)
+      starting_gates_contacts(&bikes[s], true);
+  }
   bikes_bike_contacts(RACE_SLOTS);
 }
 
@@ -34,7 +38,14 @@ static void presteps() {
   int present[RACE_SLOTS], n = 0;
   for (int s = 0; s < RACE_SLOTS; s++)
     if (bikes[s].in_use) present[n++] = s;
-  for (int k = 0; k < n; k++) bike_prestep(&bikes[present[(race.clock + k) % n]]);
+  for (int k = 0; k < n; k++) {
+    Bike* bike = &bikes[present[(race.clock + k) % n]];
+    // A replayed bike standing still in the solver has only its wheels' touch.
+    if (race.slots[bike->slot].driver == DRIVER_OUTSIDE && !dBodyIsEnabled(bike->bodies[BODY_FRAME]))
+      wheel_contact_query(bike);
+    else
+      bike_prestep(bike);
+  }
 }
 
 static void deformation() {
