@@ -17,6 +17,19 @@ static int32_t seen_clock() {
   return t < 0 ? 0 : t;
 }
 
+// A replayed bike touched this tic by a bike simulated here is handed to
+// the solver for a moment and then pulled back onto its recorded line.
+static void remote_touches() {
+  if (race.clock <= 0) return;  // every bike starts with contact tic 0
+  bool touched_here = false;
+  for (int s = 0; s < RACE_SLOTS; s++)
+    if (simulated_here(s) && bikes[s].last_bike_contact_tic == physics.tic) touched_here = true;
+  if (!touched_here) return;
+  for (int s = 0; s < RACE_SLOTS; s++)
+    if (bikes[s].in_use && race.slots[s].driver == DRIVER_OUTSIDE && bikes[s].last_bike_contact_tic == physics.tic)
+      remote_bike_touch(s);
+}
+
 // Bikes against the starting gates, then every near pair of solid bikes
 // against each other (riders posed from outside push and are pushed too;
 // their pose is set afresh each tic anyway). Bikes simulated here are
@@ -30,6 +43,7 @@ static void collisions() {
       starting_gates_contacts(&bikes[s], true);
   }
   bikes_bike_contacts(RACE_SLOTS);
+  remote_touches();
 }
 
 // Pre-steps from a rotating first slot, so no bike always claims its

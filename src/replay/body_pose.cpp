@@ -136,8 +136,7 @@ void body_poses_apply(Bike* bike, const BodyPose poses[BIKE_BODIES]) {
   }
 }
 
-// The turn from a to b as a rotation vector (short arc).
-static void rotation_between(const dQuaternion a, const dQuaternion b, double out[3]) {
+void rotation_between(const dQuaternion a, const dQuaternion b, double out[3]) {
   dQuaternion d;
   dQMultiply2(d, b, a);  // b * conj(a): the world turn from a to b
   if (d[0] < 0)

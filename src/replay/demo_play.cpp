@@ -302,4 +302,7 @@ void demo_playback_catch_up(int32_t race_clock) {
 void demo_tic() {
   demo_record_tic(false);
   demo_read_to_tic();
+  // Riders still at the end of the demo leave the race 10 s later; nobody
+  // passes a gate then, so the finish is looked at here.
+  if (demo_finished() && !race.results_written) race_results_check();
 }

@@ -89,25 +89,23 @@ static void pull_toward(Bike* bike, double T, const uint8_t* pose, const uint8_t
   const dReal* v = dBodyGetLinearVel(frame);
   const dReal* w = dBodyGetAngularVel(frame);
   const dReal* q = dBodyGetQuaternion(frame);
-  dQuaternion now = {q[0], q[1], q[2], q[3]}, err;
-  dQMultiply2(err, target[BODY_FRAME].rotation, now);
-  if (err[0] < 0)
-    for (double& e : err) e = -e;
-  double s = std::sqrt(err[1] * err[1] + err[2] * err[2] + err[3] * err[3]);
-  double angle = 2 * std::atan2(s, err[0]), force[3], torque[3];
+  dQuaternion now = {q[0], q[1], q[2], q[3]};
+  double error[3], turn[3], force[3], torque[3];
+  rotation_between(now, target[BODY_FRAME].rotation, error);
+  rotation_between(a[BODY_FRAME].rotation, b[BODY_FRAME].rotation, turn);
   for (int i = 0; i < 3; i++) {
     double tv = seconds > 0 ? (b[BODY_FRAME].position[i] - a[BODY_FRAME].position[i]) / seconds : 0;
+    double tw = seconds > 0 ? turn[i] / seconds : 0;
     force[i] = k * (target[BODY_FRAME].position[i] - p[i]) + c * (v[i] - tv);
-    double rv = s > 1e-12 ? err[i + 1] / s * angle : 0;
-    torque[i] = k * rv + c * w[i];
+    torque[i] = k * error[i] + c * (w[i] - tw);
   }
   limit(force);
   limit(torque);
   dBodyAddForce(frame, force[0], force[1], force[2]);
   dBodyAddTorque(frame, torque[0], torque[1], torque[2]);
   double steer = -STEERING_RANGE + 2 * STEERING_RANGE * code_fraction(pose + SR_STEERING, 1);
-  double error = (steer - dJointGetHingeAngle(bike->joints[JOINT_STEERING])) / 4;
-  set_steering(bike, (float)(error < -1 ? -1 : error > 1 ? 1 : error));
+  double steer_error = (steer - dJointGetHingeAngle(bike->joints[JOINT_STEERING])) / 4;
+  set_steering(bike, (float)(steer_error < -1 ? -1 : steer_error > 1 ? 1 : steer_error));
   int flags = pose[SR_FLAGS];
   if (!state_record_rider_down(pose)) {
     set_gear(bike, (flags & 7) > 5 ? 5 : flags & 7);

@@ -47,6 +47,8 @@ struct BodyPose {
 void record_body_poses(const BikeModel* m, const uint8_t record[STATE_RECORD_BYTES], BodyPose out[BIKE_BODIES]);
 // Sets the bodies to the poses.
 void body_poses_apply(Bike* bike, const BodyPose poses[BIKE_BODIES]);
+// The turn from orientation a to b as a rotation vector (short arc, rad).
+void rotation_between(const dQuaternion a, const dQuaternion b, double out[3]);
 // Velocities that carry every body from pose a to pose b in the time given.
 void body_velocities_set(Bike* bike, const BodyPose a[BIKE_BODIES], const BodyPose b[BIKE_BODIES], double seconds);
 

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "bike/bike.h"
+#include "core/core.h"
 #include "core/launch.h"
 #include "core/startup.h"
 #include "files/files.h"
@@ -49,13 +51,13 @@ struct RecordedRace : ::testing::Test {
     vfs_shutdown();
   }
   // The player rides off at the drop; a robot stands beside him.
-  void record(int seconds) {
+  void record(int seconds, bool default_demo = false) {
     int32_t entrants[RACE_SLOTS] = {};
     entrants[0] = ENTRANT_LOCAL;
     entrants[1] = ENTRANT_ROBOT;
     race_select_track("tracks/rabbithill");
     race.clock = 0;
-    demo_record_path(demo.c_str());
+    demo_record_path(default_demo ? "" : demo.c_str());
     ASSERT_TRUE(race_reset(entrants, false, true, 0, 2, 0));
     ASSERT_TRUE(demo_recording());
     while (race.clock < seconds * RACE_TICS_PER_SECOND) {
@@ -121,6 +123,53 @@ TEST_F(RecordedRace, PlaybackPosesTheRecordedRider) {
   EXPECT_NEAR(p[2], poses[BODY_FRAME].position[2], 1e-6);
   EXPECT_FALSE(dBodyIsEnabled(bikes[0].bodies[BODY_FRAME]));
   EXPECT_DOUBLE_EQ(ghost_opacity(0), 1);  // no local rider to fade near
+}
+
+TEST_F(RecordedRace, TouchedBikeIsSimulatedThenPosedAgain) {
+  record(20);
+  play();
+  while (race.clock < 17 * RACE_TICS_PER_SECOND) race_tic();
+  remote_bike_touch(0);
+  EXPECT_TRUE(dBodyIsEnabled(bikes[0].bodies[BODY_FRAME]));
+  EXPECT_DOUBLE_EQ(histories[0].blend, 1.0);
+  remote_bike_touch(0);  // already simulated: nothing changes
+  EXPECT_DOUBLE_EQ(histories[0].blend, 1.0);
+  for (int i = 0; i < 100; i++) race_tic();
+  EXPECT_FALSE(dBodyIsEnabled(bikes[0].bodies[BODY_FRAME]));
+  remote_bike_touch(0);  // in the last quarter second: no new episode
+  EXPECT_DOUBLE_EQ(histories[0].blend, 0.25);
+  EXPECT_FALSE(dBodyIsEnabled(bikes[0].bodies[BODY_FRAME]));
+  for (int i = 0; i < 40; i++) race_tic();
+  EXPECT_DOUBLE_EQ(histories[0].blend, 0.0);
+  double p[3];
+  frame(0, p);
+  for (double c : p) EXPECT_TRUE(std::isfinite(c));
+}
+
+TEST_F(RecordedRace, RaceAgainstTheDefaultDemo) {
+  record(16, true);
+  settings.playback_mode.index = 1;  // "Race Against"
+  int32_t entrants[RACE_SLOTS] = {};
+  entrants[0] = ENTRANT_LOCAL;
+  console_clear();
+  demo_playback_choose("");
+  ASSERT_TRUE(race_reset(entrants, true, true, 0, 2, 0));
+  ASSERT_TRUE(demo_playing());
+  EXPECT_FALSE(demo_recording());
+  bool said = false;
+  for (int age = 0; age < 10; age++)
+    said = said || !std::strcmp(console_line(age), "Can't record and play from same file - recording disabled");
+  EXPECT_TRUE(said);
+  EXPECT_EQ(race.slots[0].driver, DRIVER_LOCAL);
+  EXPECT_EQ(race.slots[1].driver, DRIVER_OUTSIDE);  // the recorded player
+  EXPECT_EQ(race.slots[2].driver, DRIVER_OUTSIDE);  // the recorded robot
+  race_tic();
+  // The recorded player stands on the player's own grid place: a ghost.
+  settings.ghost_fade_distance.value = 10;
+  EXPECT_DOUBLE_EQ(ghost_opacity(1), 0);
+  EXPECT_DOUBLE_EQ(ghost_opacity(0), 1);
+  settings.ghost_fade_distance.value = 0;
+  EXPECT_DOUBLE_EQ(ghost_opacity(1), 1);
 }
 
 }  // namespace
