@@ -172,4 +172,52 @@ TEST_F(RecordedRace, RaceAgainstTheDefaultDemo) {
   EXPECT_DOUBLE_EQ(ghost_opacity(1), 1);
 }
 
+// Passes the player's gates up to (not including) position end, one a tic,
+// as the timing check inside the race tic would: the lap work that follows
+// it in the tic sees each gate.
+void ride_to(int end) {
+  for (int k = race_record(0)->progress; k < end; k++) {
+    timing_set_gate_time(0, k, race.clock);
+    race_record(0)->progress = k + 1;
+    practice_tic();
+    race_tic();
+  }
+}
+
+TEST_F(RecordedRace, TimeTrialLapBecomesTheGhostOfTheNext) {
+  race_select_track("tracks/rabbithill");
+  ASSERT_TRUE(race_reset(nullptr, false, false, 0, 1000, 0));
+  ASSERT_TRUE(race.practice);
+  fs::path lastlap = home / "Dirtwave" / "tracks" / "rabbithill" / "lastlap.dwdemo";
+  fs::path fastlap = home / "Dirtwave" / "tracks" / "rabbithill" / "fastlap.dwdemo";
+  int lap = lap_to_index(1) + 1;
+  // Onto the flying lap: the lap file starts, there is no ghost yet.
+  ride_to(lap);
+  EXPECT_TRUE(demo_recording());
+  EXPECT_TRUE(fs::exists(lastlap));
+  EXPECT_FALSE(fs::exists(fastlap));
+  EXPECT_FALSE(bikes[1].in_use);
+  for (int i = 0; i < 300; i++) race_tic();
+  // The first whole lap is the fastest so far and rides along as a ghost.
+  ride_to(lap_to_index(2) + 1);
+  ASSERT_TRUE(fs::exists(fastlap));
+  ASSERT_TRUE(bikes[1].in_use);
+  EXPECT_EQ(race.slots[1].driver, DRIVER_OUTSIDE);
+  EXPECT_EQ(lap_of(0), 1);  // timed again like the first lap's end
+  race_tic();
+  EXPECT_GE(history_newest_tic(1), race.clock);  // read ahead from now
+  double ghost[3], player[3];
+  frame(1, ghost);
+  frame(0, player);
+  // The ghost starts where the recorded lap started: the player's place a
+  // lap ago, which here (gates passed by hand) is where he still stands.
+  EXPECT_LT(std::hypot(ghost[0] - player[0], ghost[2] - player[2]), 1.0);
+  // Aborting keeps nothing: the ghost goes and the lap file is closed.
+  practice_abort();
+  practice_start();
+  EXPECT_FALSE(bikes[1].in_use);
+  EXPECT_FALSE(demo_recording());
+  EXPECT_FALSE(demo_playing());
+}
+
 }  // namespace

@@ -31,7 +31,7 @@ struct RaceArgs {
   int robots = 0;
   int laps = 2;
   double minutes = 0;     // time limit, 0 for none
-  double seconds = 1800;  // simulated time the run may take
+  double seconds = 0;     // simulated time the run may take, 0 for the default
   long seed = 0;
   bool debug = false;
   bool help = false;
@@ -51,7 +51,8 @@ static void usage(FILE* out) {
                "                   robots stand still on the grid, so a race with robots never finishes\n"
                "  --laps N         lap count (default 2); with --minutes the laps after the time is up\n"
                "  --minutes M      time limit of the race (default none)\n"
-               "  --seconds S      simulated seconds to run at most (default 1800)\n"
+               "  --seconds S      simulated seconds to run at most (default 1800; with --play, until the\n"
+               "                   demo's race is over, at most a day)\n"
                "  --seed N         race clock the reset seeds the shared random generator with (default 0)\n"
                "  --record FILE    record the race as a demo file\n"
                "  --play FILE      play a demo file back (its track, riders and laps) instead of a race\n"
@@ -117,6 +118,7 @@ static bool parse_args(int argc, char** argv, RaceArgs* a) {
     if (!parse_option(a, argv[i], argv[i + 1])) return false;
     i++;
   }
+  if (a->seconds == 0) a->seconds = a->play ? 86400 : 1800;
   if (a->play) return true;  // the demo names its track and riders
   if (!a->track) {
     std::fprintf(stderr, "dwrace: --track is required\n");
