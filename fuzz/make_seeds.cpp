@@ -52,6 +52,37 @@ std::string heights(int n) {
   return s;
 }
 
+// A demo of n entrants on the track "tracks/test" with k state chunks (and
+// a message chunk), its chunk lengths linked by XOR as the recorder does.
+std::string demo(int version, int n, int k) {
+  std::string d = "DW0" + std::to_string(version) + " " + std::to_string(n) + " 0 2 100\ntracks/test\n";
+  for (int i = 0; i < n; i++) d += "yz250f(2017)|a|b|c|d\n" + std::to_string(i) + (version == 6 ? "\nName\n\n" : "\n\n");
+  uint32_t last = 0;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; i++) d += (char)(v >> (8 * i));
+  };
+  for (int c = 1; c <= k; c++) {
+    if (version != 6) {
+      d += std::string((size_t)n * (version == 4 ? 26 : 39), (char)(c * 7));
+      continue;
+    }
+    std::string payload = c == 2 ? std::string("chat line") : std::string();
+    int type = c == 2 ? 2 : 1;
+    for (int e = 0; c != 2 && e < n; e++) {
+      payload += (char)e;
+      uint32_t tic = (uint32_t)(16 * c);
+      for (int i = 0; i < 4; i++) payload += (char)(tic >> (8 * i));
+      payload += std::string(39, (char)(c * 13 + e));
+    }
+    u32((uint32_t)payload.size() ^ last);
+    u32((uint32_t)(16 * c));
+    d += (char)type;
+    d += payload;
+    last = (uint32_t)payload.size();
+  }
+  return d;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +107,10 @@ int main(int argc, char** argv) {
   if (!png_write_grey16((out / "terrain_image/small.png").c_str(), pixels, 5, 5)) return 1;
   write(out / "terrain_image/small.ppm", "P6\n2 2\n255\n" + std::string(12, '\x64'));
   write(out / "terrain_image/small.pgm", "P5\n# comment\n3 1\n255\n" + std::string(3, '\x10'));
+  write(out / "demo/v6", demo(6, 2, 6));
+  write(out / "demo/v6_empty", demo(6, 0, 0));
+  write(out / "demo/v5", demo(5, 2, 4));
+  write(out / "demo/v4", demo(4, 1, 4));
   const SafInput members[] = {{"tracks/a/desc", nullptr, "A track\n", 8}, {"b.txt", nullptr, "bb", 2}};
   fs::create_directories(out / "archive_index");
   if (!saf_write((out / "archive_index/two.saf").c_str(), members, 2)) return 1;

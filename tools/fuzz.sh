@@ -15,7 +15,7 @@ seconds="${1:?usage: tools/fuzz.sh SECONDS [TARGET...]}"
 shift
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(config setup_block archive_index gzip scrambled terrain_hf tileinfo tilemap
-  terrain_image qm shp timing_gates pictures)
+  terrain_image qm shp timing_gates pictures demo)
 fuzz="$build/fuzz"
 if [ ! -x "$fuzz/fuzz_config" ]; then
   echo "No fuzz targets in $build: build it with clang (see tools/fuzz.sh)" >&2

@@ -12,6 +12,7 @@
 #include "files/settings.h"
 #include "gfx/gfx.h"
 #include "platform/platform.h"
+#include "replay/replay.h"
 
 static const char kVersion[] = "2019-03-28-1481 snapshot";
 
@@ -19,13 +20,6 @@ static GameWindow* g_window;
 static AxisHandle* g_cursor_x;  // the pointer position, read every frame
 static AxisHandle* g_cursor_y;
 static FILE* g_record_audio_file;
-
-// Demo list: every "demos/*.dwdemo" of the file index, with a display name.
-struct DemoEntry {
-  const char* path;
-  const char* name;
-};
-static GrowArray g_demos;
 
 GameWindow* game_window() { return g_window; }
 
@@ -82,32 +76,6 @@ static bool startup_window() {
     window_end_frame(g_window);
   }
   return true;
-}
-
-// "demos/<name>.dwdemo" -> "<name>": the text between the last "/" and the
-// last "."; the whole path when that is empty.
-static const char* demo_display_name(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  const char* start = slash ? slash + 1 : path;
-  const char* dot = std::strrchr(path, '.');
-  if (!dot || dot <= start) return pool_string(path);
-  std::string name(start, dot - start);
-  return pool_string(name.empty() ? path : name.c_str());
-}
-
-static bool has_suffix(const char* s, const char* suffix) {
-  size_t n = std::strlen(s), m = std::strlen(suffix);
-  return n >= m && !strcasecmp(s + n - m, suffix);
-}
-
-static void startup_demo_list(const char* const* files) {
-  array_init(&g_demos, sizeof(DemoEntry));
-  for (int i = 0; files && files[i]; i++) {
-    if (strncasecmp(files[i], "demos/", 6) || !has_suffix(files[i], ".dwdemo")) continue;
-    DemoEntry d{pool_string(files[i]), demo_display_name(files[i])};
-    if (!array_append(&g_demos, &d)) fatal_out_of_memory();
-    if (launch.debug) log_printf("%s -> %s\n", d.path, d.name);
-  }
 }
 
 static void startup_audio() {
@@ -250,7 +218,7 @@ static int startup_game() {
     std::fputs("No tracks found\n", stderr);
     return 1;
   }
-  startup_demo_list(files);
+  demo_list_build(files);
   startup_series();
   startup_select_track(launch.have_track ? launch.track : settings.track.text);
   startup_audio();
@@ -287,7 +255,7 @@ static int shutdown_game() {
   config_write();
   shutdown_step("Freeing memory (2)");
   shutdown_step("Freeing memory (3)");
-  array_free(&g_demos);
+  demo_list_free();
   shutdown_step("Freeing file list");
   vfs_free_file_index();
   shutdown_step("Freeing memory (4)");

@@ -8,7 +8,9 @@
 #include "files/settings.h"
 #include "gfx/gfx.h"
 #include "platform/platform.h"
+#include "core/launch.h"
 #include "race/race.h"
+#include "replay/replay.h"
 #include "track/track.h"
 
 #include <cstdio>
@@ -79,8 +81,19 @@ static int32_t g_entrants[RACE_SLOTS];
 
 static int lines_choice() { return settings.skill.index; }
 
+// A demo given on the command line under --warp is played through to its
+// results (or until its riders have been still for 10 s) and then the game
+// ends.
+static bool warp_demo() { return launch.warp && launch.have_demo; }
+
+static void race_tic_run() {
+  race_tic();
+  if (warp_demo() && (race.results_written || demo_finished())) game.quit = true;
+}
+
 // Under --warp a finished race starts again with the line-up one slot on.
 static void warp_restart() {
+  if (warp_demo()) return;  // the demo's riders finish their race
   entrant_codes_rotate(g_entrants);
   int32_t limit = (int32_t)(settings.minutes.value * 60 / SECONDS_PER_TIC);
   if (race_reset(g_entrants, false, settings.record.index == 1, limit, (int)settings.laps.value, lines_choice()))
@@ -97,7 +110,13 @@ static void race_hooks_install() {
   loop_hooks.track_loaded = [] { return track.loaded; };
   loop_hooks.bike_controls = bike_apply_riding_input;
   loop_hooks.bike_clutch = bike_clutch_value;
-  loop_hooks.race_tic = race_tic;
+  loop_hooks.race_tic = race_tic_run;
+  loop_hooks.rewind = [](double seconds) { demo_seek(seconds); };
+  loop_hooks.time_trial = [] { return race.practice; };
+  loop_hooks.time_trial_abort = [] {
+    practice_abort();
+    practice_start();
+  };
   loop_hooks.race_tic_count = [] { return (int)race.clock; };
   loop_hooks.race_gate_drop_tic = [] { return (int)race.gate_drop_tic; };
   loop_hooks.race_laps = [] { return (int)race.laps; };
@@ -113,17 +132,29 @@ static void race_hooks_install() {
 
 // The first race: a robot in slot 0 rides behind the menus, on the selected
 // track, for 1000 laps.
+// A demo named on the command line plays instead, when it opens.
 void startup_first_race() {
   for (int32_t& code : g_entrants) code = ENTRANT_DEMO;
-  g_entrants[0] = ENTRANT_ROBOT;
   race_hooks_install();
   if (g_selected_track >= track.count) return;
   race_select_track(track.list[g_selected_track].folder);
+  if (launch.have_demo) {
+    demo_playback_choose(launch.demo_file);
+    if (race_reset(g_entrants, true, false, 0, 1000, lines_choice()) && demo_playing()) {
+      game.watched_slot = race.followed_slot;
+      return;
+    }
+    console_printf("Can't play demo '%.900s'", launch.demo_file);
+    demo_playback_choose("");
+  }
+  g_entrants[0] = ENTRANT_ROBOT;
   if (race_reset(g_entrants, false, false, 0, 1000, lines_choice())) game.watched_slot = race.followed_slot;
 }
 
 void shutdown_network() {}
 void shutdown_race() {
+  demo_record_stop();
+  demo_playback_close();
   log_printf("Deallocating bikes\n");
   bike_destroy_all();
   log_printf("Finished deallocating bikes\n");

@@ -1,6 +1,7 @@
 // Race-wide values and the finish: the lap limit of a timed race, who is
 // finished, and when the results become final.
 #include "race/race_local.h"
+#include "replay/replay.h"
 
 RaceState race;
 
@@ -52,11 +53,21 @@ bool race_finished_rule(int slot) {
   return true;
 }
 
-// Over when everybody is finished; nobody in the race keeps it open.
+// A demo rider whose last replayed state is more than 10 s old has left
+// the race (the demo ended).
+static bool out_of_race(int slot) {
+  if (race.multiplayer || race.slots[slot].driver != DRIVER_OUTSIDE) return false;
+  return history_newest_tic(slot) < race.clock - 10 * RACE_TICS_PER_SECOND;
+}
+
+// Over when everybody is finished or out; nobody in the race keeps it open.
 static bool race_over() {
   if (!timing_valid() || race.order_count == 0) return false;
   bool over = true;
-  for (int i = 0; i < race.order_count; i++) over = race_finished_rule(race.order[i].slot) && over;
+  for (int i = 0; i < race.order_count; i++) {
+    int slot = race.order[i].slot;
+    over = (race_finished_rule(slot) || out_of_race(slot)) && over;
+  }
   return over;
 }
 

@@ -216,6 +216,9 @@ void entrant_codes_rotate(int32_t* codes);
 // Poses every starting gate statue for its lift and runs the fall.
 void starting_gates_tic();
 void starting_gates_raise();
+// Free practice: only the player, placed three gates before the end of the
+// first lap (the reset, and an aborted time-trial attempt).
+void practice_start();
 // Completed laps of the leader of the running order.
 int leader_laps();
 // Robot identities: shuffled at every reset; the next one for an entrant

@@ -18,15 +18,33 @@ static int32_t seen_clock() {
   return t < 0 ? 0 : t;
 }
 
+// A replayed bike touched this tic by a bike simulated here is handed to
+// the solver for a moment and then pulled back onto its recorded line.
+static void remote_touches() {
+  if (race.clock <= 0) return;  // every bike starts with contact tic 0
+  bool touched_here = false;
+  for (int s = 0; s < RACE_SLOTS; s++)
+    if (simulated_here(s) && bikes[s].last_bike_contact_tic == physics.tic) touched_here = true;
+  if (!touched_here) return;
+  for (int s = 0; s < RACE_SLOTS; s++)
+    if (bikes[s].in_use && race.slots[s].driver == DRIVER_OUTSIDE && bikes[s].last_bike_contact_tic == physics.tic)
+      remote_bike_touch(s);
+}
+
 // Bikes against the starting gates, then every near pair of solid bikes
 // against each other (riders posed from outside push and are pushed too;
 // their pose is set afresh each tic anyway). Bikes simulated here are
 // pushed back by a gate; only replayed bikes (none until demos play) hold a
 // gate up.
 static void collisions() {
-  for (int s = 0; s < RACE_SLOTS; s++)
+  bool gates_up = race.clock <= race.gate_drop_tic + race.view_delay + 10 * RACE_TICS_PER_SECOND;
+  for (int s = 0; s < RACE_SLOTS; s++) {
     if (simulated_here(s)) starting_gates_contacts(&bikes[s], false);
+    else if (gates_up && bikes[s].in_use && race.slots[s].driver == DRIVER_OUTSIDE)
+      starting_gates_contacts(&bikes[s], true);
+  }
   bikes_bike_contacts(RACE_SLOTS);
+  remote_touches();
 }
 
 // Pre-steps from a rotating first slot, so no bike always claims its
@@ -35,7 +53,14 @@ static void presteps() {
   int present[RACE_SLOTS], n = 0;
   for (int s = 0; s < RACE_SLOTS; s++)
     if (bikes[s].in_use) present[n++] = s;
-  for (int k = 0; k < n; k++) bike_prestep(&bikes[present[(race.clock + k) % n]]);
+  for (int k = 0; k < n; k++) {
+    Bike* bike = &bikes[present[(race.clock + k) % n]];
+    // A replayed bike standing still in the solver has only its wheels' touch.
+    if (race.slots[bike->slot].driver == DRIVER_OUTSIDE && !dBodyIsEnabled(bike->bodies[BODY_FRAME]))
+      wheel_contact_query(bike);
+    else
+      bike_prestep(bike);
+  }
 }
 
 // Every bike simulated here (local riders and robots) leaves ruts; then

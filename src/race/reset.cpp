@@ -76,7 +76,7 @@ static int driver_of(int32_t code) {
   if (code == ENTRANT_ROBOT || code == ENTRANT_ROBOT_125 || code == ENTRANT_ROBOT_250 ||
       code >= ENTRANT_ROBOT_NUMBER)
     return DRIVER_ROBOT;
-  return DRIVER_NONE;  // demo riders (no demo is played) and unknown codes
+  return DRIVER_NONE;  // demo riders get theirs from the demo; unknown codes
 }
 
 // Who takes part, and the slot the camera follows: the local rider's.
@@ -90,6 +90,7 @@ static void decide_slots() {
       found = true;
     }
   }
+  if (!race.practice) demo_entrants_assign(0);
   if (race.practice) race.clock = PRACTICE_START_TICS;
 }
 
@@ -111,8 +112,7 @@ static Bike* create_robot(int s) {
   return bike;
 }
 
-// Remote and demo riders need the network and demo playback: not built, so
-// their slots stay empty.
+// Remote riders need the network: not built, so their slots stay empty.
 static void create_bikes() {
   loading_show("Loading bikes", false);
   for (int s = 0; s < RACE_SLOTS; s++) {
@@ -120,6 +120,7 @@ static void create_bikes() {
     Bike* bike = nullptr;
     if (slot->driver == DRIVER_LOCAL) bike = create_local(s);
     else if (slot->driver == DRIVER_ROBOT) bike = create_robot(s);
+    else if (slot->driver == DRIVER_OUTSIDE) bike = demo_bike_create(s);
     if (!bike) continue;
     slot->entered = true;
     slot->model = bike->model;
@@ -134,7 +135,7 @@ static void create_bikes() {
 
 // Free practice: only the player, set three gates before the end of the
 // first lap so the next gates start a flying lap.
-static void practice_start() {
+void practice_start() {
   demo_playback_close();
   demo_record_stop();
   for (int s = 1; s < BIKE_SLOTS; s++)
@@ -177,15 +178,32 @@ static void followed_setup() {
   if (bike->in_use && race.slots[race.followed_slot].driver == DRIVER_LOCAL) apply_bike_setup(bike);
 }
 
+// Playback: "Playback Only" replays every entrant of the demo and records
+// nothing; "Race Against" must not record over the demo it plays.
+static bool playback_start(const int32_t* entrants, bool* record_demo) {
+  if (!demo_playback_open()) return false;
+  bool only = settings.playback_mode.index == 0;
+  for (int s = 0; s < RACE_SLOTS; s++)
+    if (only || !entrants) race.slots[s].code = ENTRANT_DEMO;
+  if (only) *record_demo = false;
+  if (*record_demo && demo_playing_default()) {
+    console_printf("Can't record and play from same file - recording disabled");
+    *record_demo = false;
+  }
+  demo_race_values_apply();
+  return true;
+}
+
 bool race_reset(const int32_t* entrants, bool play_demo, bool record_demo, int32_t time_limit_tics, int laps,
                 int lines_choice) {
-  (void)play_demo;  // demo playback is not built: every race is live
   end_old_race();
   timing_values(entrants, time_limit_tics, laps);
+  bool playing = play_demo && !race.practice && playback_start(entrants, &record_demo);
+  history_reset();
   robot_personalities_clear();
   sound_samples_release();
   int generation = cache_generation;
-  if (!track_select_and_load(race.track_folder, race.multiplayer)) return false;
+  if (!track_select_and_load(playing ? demo_track() : race.track_folder, race.multiplayer)) return false;
   decide_slots();
   loading_show("Analyzing lines", false);
   lines_read(track.folder, lines_choice);

@@ -1,12 +1,6 @@
-// Where demos and ghosts join the race; nothing is recorded yet.
-#include "replay/replay.h"
+// Where demos join subsystems that are not part of the game yet.
+#include "replay/replay_local.h"
 
-void demo_playback_close() {}
-void demo_record_stop() {}
-void demo_record_start() {}
-void demo_flush() {}
-void demo_playback_catch_up(int32_t) {}
-void outside_rider_pose(int, int32_t) {}
-void demo_tic() {}
-void practice_laps_remember() {}
-void practice_tic() {}
+// The deformable ground takes the server's erosion data from its own message
+// reader; a demo's erosion chunk hands it the same bytes.
+void demo_erosion_apply(const uint8_t*, size_t) {}

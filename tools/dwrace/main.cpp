@@ -1,5 +1,6 @@
 // dwrace --track NAME [--player SCRIPT] [--robots N] [--laps N]
-//        [--minutes M] [--seconds S] [--seed N] [--erode E] [--debug]
+//        [--minutes M] [--seconds S] [--seed N] [--erode E] [--record FILE] [--debug]
+// dwrace --play FILE [--seconds S] [--debug]
 //
 // A whole race without a window or sound, on the game's own race code:
 // the reset lines the entrants up, race tics run until the race is over or
@@ -20,6 +21,7 @@
 #include "files/files.h"
 #include "files/settings.h"
 #include "race/race.h"
+#include "replay/replay.h"
 #include "ride.h"
 #include "track/track.h"
 
@@ -29,17 +31,20 @@ struct RaceArgs {
   int robots = 0;
   int laps = 2;
   double minutes = 0;     // time limit, 0 for none
-  double seconds = 1800;  // simulated time the run may take
+  double seconds = 0;     // simulated time the run may take, 0 for the default
   long seed = 0;
   int erode_scale = 1024;  // deformation strength x 1024
   bool debug = false;
   bool help = false;
+  const char* record = nullptr;  // demo file the race is recorded to
+  const char* play = nullptr;    // demo file played back instead of a race
 };
 
 static void usage(FILE* out) {
   std::fprintf(out,
                "usage: dwrace --track NAME [--player SCRIPT] [--robots N] [--laps N] [--minutes M] [--seconds S]\n"
-               "              [--seed N] [--erode E] [--debug]\n"
+               "              [--seed N] [--erode E] [--record FILE] [--debug]\n"
+               "       dwrace --play FILE [--seconds S] [--debug]\n"
                "  Runs a race on tracks/NAME headless, on the game's race code.\n"
                "  --player SCRIPT  the local rider in slot 0, ridden by a dwride script (%s);\n"
                "                   it waits at the gate until the drop; lap rides whole laps\n"
@@ -47,9 +52,12 @@ static void usage(FILE* out) {
                "                   robots stand still on the grid, so a race with robots never finishes\n"
                "  --laps N         lap count (default 2); with --minutes the laps after the time is up\n"
                "  --minutes M      time limit of the race (default none)\n"
-               "  --seconds S      simulated seconds to run at most (default 1800)\n"
+               "  --seconds S      simulated seconds to run at most (default 1800; with --play, until the\n"
+               "                   demo's race is over, at most a day)\n"
                "  --seed N         race clock the reset seeds the shared random generator with (default 0)\n"
                "  --erode E        rut strength, 0 (the ground never changes) to 100 (default 1)\n"
+               "  --record FILE    record the race as a demo file\n"
+               "  --play FILE      play a demo file back (its track, riders and laps) instead of a race\n"
                "  --debug          debug log lines\n"
                "  Prints the followed bike once per simulated second as key=value pairs (with lap=,\n"
                "  progress=, position=), then one line per rider of the final running order, then\n"
@@ -83,6 +91,10 @@ static bool parse_option(RaceArgs* a, const char* name, const char* value) {
   } else if (!std::strcmp(name, "--seconds")) {
     if (!ride_parse_number(value, 0, 86400, &v) || v == 0) return bad(name, "a number above 0 and at most 86400", value);
     a->seconds = v;
+  } else if (!std::strcmp(name, "--record")) {
+    a->record = value;
+  } else if (!std::strcmp(name, "--play")) {
+    a->play = value;
   } else if (!std::strcmp(name, "--seed")) {
     if (!ride_parse_number(value, 0, 2147483647.0, &v) || v != std::floor(v)) return bad(name, "a whole number >= 0", value);
     a->seed = (long)v;
@@ -113,6 +125,8 @@ static bool parse_args(int argc, char** argv, RaceArgs* a) {
     if (!parse_option(a, argv[i], argv[i + 1])) return false;
     i++;
   }
+  if (a->seconds == 0) a->seconds = a->play ? 86400 : 1800;
+  if (a->play) return true;  // the demo names its track and riders
   if (!a->track) {
     std::fprintf(stderr, "dwrace: --track is required\n");
     return false;
@@ -177,7 +191,7 @@ static std::string ground_fields() {
 
 // The player holds the brakes until the gate drops, then rides its script.
 static void player_tic(const RaceArgs& a, std::mt19937* random) {
-  if (a.script < 0 || !bikes[0].in_use) return;
+  if (a.script < 0 || a.play || !bikes[0].in_use) return;
   if (race.clock < race.gate_drop_tic) {
     set_front_brake(&bikes[0], 1);
     set_rear_brake(&bikes[0], 1);
@@ -192,7 +206,7 @@ static bool run(const RaceArgs& a) {
   long long limit = (long long)std::llround(a.seconds * RACE_TICS_PER_SECOND), tics = 0;
   double busy = 0;
   bool finite = true;
-  while (tics < limit && !race.results_written && finite) {
+  while (tics < limit && !race.results_written && finite && !demo_finished()) {
     auto start = std::chrono::steady_clock::now();
     player_tic(a, &random);
     race_tic();
@@ -202,6 +216,7 @@ static bool run(const RaceArgs& a) {
     finite = all_finite();
     if (bikes[race.followed_slot].in_use) report(race.followed_slot, a.script);
   }
+  demo_record_stop();
   final_order();
   std::printf("tics_per_second=%.1f %s\n", busy > 0 ? tics / busy : 0.0, ground_fields().c_str());
   return finite;
@@ -212,11 +227,16 @@ static bool start_race(const RaceArgs& a) {
   startup_default_bike();  // the catalogue's bikes, the default one chosen
   static int32_t entrants[RACE_SLOTS];
   int next = 0;
-  if (a.script >= 0) entrants[next++] = ENTRANT_LOCAL;
+  if (a.script >= 0 && !a.play) entrants[next++] = ENTRANT_LOCAL;
   for (int i = 0; i < a.robots && next < RACE_SLOTS; i++) entrants[next++] = ENTRANT_ROBOT;
   race.clock = (int32_t)a.seed;
   int32_t limit = (int32_t)std::trunc(a.minutes * 60 / RACE_TIC_SECONDS);
-  return race_reset(entrants, false, false, limit, a.laps, 0);
+  if (a.play) {
+    demo_playback_choose(a.play);
+    return race_reset(entrants, true, false, 0, a.laps, 0) && demo_playing();
+  }
+  if (a.record) demo_record_path(a.record);
+  return race_reset(entrants, false, a.record != nullptr, limit, a.laps, 0);
 }
 
 int main(int argc, char** argv) {
@@ -233,16 +253,18 @@ int main(int argc, char** argv) {
   launch_defaults();
   launch.debug = args.debug ? 1 : 0;
   launch.erode_scale = args.erode_scale;
-  std::string folder = std::string("tracks/") + args.track;
-  race_select_track(folder.c_str());
+  std::string folder = std::string("tracks/") + (args.track ? args.track : "");
+  if (args.track) race_select_track(folder.c_str());
   console_clear();
+  if (args.play) track_list_scan();  // a demo's track must be an installed one
   if (!physics_world_create() || !start_race(args)) {
-    std::fprintf(stderr, "dwrace: can't start a race on '%s'\n", args.track);
+    if (args.play) std::fprintf(stderr, "dwrace: can't play the demo '%s'\n", args.play);
+    else std::fprintf(stderr, "dwrace: can't start a race on '%s'\n", args.track);
     ride_print_console("dwrace");
     return 1;
   }
   static RideCourse course = ride_course_from_timing(args.laps > 0 ? args.laps + 1 : 2);
-  if (args.script >= 0) ride_script_start(args.script, &bikes[0], &course);
+  if (args.script >= 0 && !args.play) ride_script_start(args.script, &bikes[0], &course);
   bool ok = run(args);
   physics_world_destroy();
   track_unload();
