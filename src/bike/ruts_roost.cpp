@@ -5,6 +5,3 @@
 
 // Hands the front contact record, then the rear one, to the rut digger.
 void wheel_ruts(Bike*) {}
-
-// Roost particles from each touching wheel, by the surface's roost types.
-void bike_roost(Bike*) {}

@@ -294,3 +294,54 @@ struct SceneCamera {
 
 // The bikes and riders of every slot in use, opaque, from the camera.
 void bikes_draw(const SceneCamera& camera);
+
+// Counts of one frame, cleared as each scene begins (the HUD shows them).
+struct RenderStats {
+  int polygons;         // model triangles drawn
+  int billboards;       // billboards drawn
+  int texture_changes;  // texture binds
+};
+extern RenderStats render_stats;
+
+// The view of the last projection: extents X and Y of the view at unit
+// distance, and the window in pixels.
+struct SceneView {
+  double x, y;
+  int width, height;
+  SceneCamera camera;   // the camera of the frame being drawn
+};
+extern SceneView scene_view;
+
+// Viewport, view extents and the projection matrix for a window and a field
+// of view (degrees, the horizontal angle of a 4:3 view), with the near and
+// far planes of the track's lighting.
+void set_projection(int width, int height, float fov);
+// One frame of the world from the camera: sky, fog and light, the ground,
+// bikes, statues, billboards and roost, lens flares.
+void scene_draw(const SceneCamera& camera, int width, int height);
+
+// A model at a position with a row-major rotation that carries the model's
+// frame into the world (world = rotation x local + position), its level of
+// detail chosen for distance (ft). pose: bone count and arrays (see
+// set_bones), or null. The normal pass draws the parts up to the first
+// reflective one; the reflection pass draws the reflective parts.
+struct ModelPose {
+  int bones;
+  const float* centres;       // 3 per bone
+  const float* translations;  // 3 per bone
+  const float* rotations;     // 9 per bone, column by column
+};
+void model_draw(const Model* model, const float position[3], const float rotation[9], const ModelPose* pose,
+                double distance);
+void model_draw_reflections(const Model* model, const float position[3], const float rotation[9],
+                            const ModelPose* pose, double distance);
+
+// Billboards in drawing order for the camera: textured, visible and in
+// front of it, farthest first (a stable radix sort of depth keys), then
+// regrouped by texture within the lookahead window where no billboard in
+// between overlaps. Fills out (room for every billboard); returns the count.
+int billboards_order(const SceneCamera& camera, int lookahead, int* out);
+// The depth key of a point along the camera's back axis (offset added for
+// particles and flaggers), and the stable radix sort of keys into order.
+uint32_t billboard_depth_key(const SceneCamera& camera, const float position[3], float offset);
+void radix_sort_keys(const uint32_t* keys, int* order, int* scratch, int n);

@@ -21,21 +21,9 @@ bool decals_read(const char* folder) {
 bool decals_present() { return false; }
 bool decals_write(const char*) { return false; }
 
-void objects_create() { log_printf("object stores: none (scenery not built)\n"); }
-void objects_free() {}
-void lighting_read(const char* folder) { log_printf("lighting of '%s' not read: default light\n", folder); }
-void roost_particles_create(int count) { log_printf("roost particles: %d not created\n", count); }
-void flaggers_read(const char* path) { log_printf("flaggers '%s' not read\n", path); }
-void billboards_read(const char* path) { log_printf("billboards '%s' not read\n", path); }
-void statues_read(const char* path) { log_printf("statues '%s' not read\n", path); }
 void map_texture_load(const char* path) { log_printf("map '%s' not loaded\n", path); }
-void statue_grid_fill() {}
 void cameras_read(const char* path) { log_printf("cameras '%s' not read\n", path); }
-int statue_count() { return 0; }
-const char* statue_model_file(int) { return nullptr; }
 
-void roost_tic() {}
-void roost_particles_reset() {}
 void erode_step(float, const float*) {}
 
 void lines_free() {}
