@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,6 +79,27 @@ TEST_F(Objects, BillboardsFileRecordsTintsAndBadLines) {
     EXPECT_STREQ(b->texture_name, c.texture);
     EXPECT_EQ(0, std::memcmp(b->colour, c.colour, 4));
   }
+}
+
+TEST_F(Objects, WritersGiveBackTheTracksOwnObjects) {
+  std::string dir = std::string(DW_BINARY_DIR) + "/objects_test_tmp";
+  std::filesystem::create_directories(dir);
+  roost_particles_create(4);  // particles and flaggers are never written
+  read_text(billboards_read_stream, "[1 2 3] 4 0.5 #ff8000#flag.png\n[5 0 6] 2 1 tree.png\n");
+  billboard_at(billboard_count() - 1)->texture_name = nullptr;  // hidden by a script: not written
+  read_text(statues_read_stream, "[1 0.5 2] 0.25 bale.qm bale.png null\n[3 0 4] 4 null null null\n");
+  ASSERT_TRUE(billboards_write((dir + "/billboards").c_str()));
+  ASSERT_TRUE(statues_write((dir + "/statues").c_str()));
+  auto text = [](const std::string& path) {
+    std::ifstream f(path);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(text(dir + "/billboards"), "[1.000000 2.000000 3.000000] 4.000000 0.500000 #ff8000#flag.png\n");
+  EXPECT_EQ(text(dir + "/statues"),
+            "[1.000000 0.500000 2.000000] 0.250000 bale.qm bale.png null\n"
+            "[3.000000 0.000000 4.000000] 4.000000 null null null\n");
+  EXPECT_FALSE(billboards_write((dir + "/statues/under-a-file").c_str()));  // a file is in the way
+  EXPECT_TRUE(console_saw("Can't open 'billboards'"));
 }
 
 TEST_F(Objects, BillboardStandsOnTheGround) {
