@@ -19,6 +19,7 @@
 #include "files/settings.h"
 #include "gfx/gfx.h"
 #include "platform/platform.h"
+#include "race/race.h"
 #include "track/track.h"
 
 namespace fs = std::filesystem;
@@ -223,6 +224,54 @@ TEST_F(SceneFrame, FogHidesFarThingsInItsColour) {
   std::vector<int> red = pixel_of(c, 16, 2, 10);  // 14 ft into thick fog
   EXPECT_GT(red[1], 240);
   EXPECT_GT(red[2], 240);
+}
+
+TEST_F(SceneFrame, SunFlareShowsOnlyAgainstOpenSky) {
+  for (const char* face : {"sky-n", "sky-e", "sky-s", "sky-w", "sky-u"}) file(std::string(face) + ".ppm", ppm(250, 250, 250));
+  settings.lens_flare.index = 1;
+  lighting_defaults();
+  ASSERT_TRUE(lighting_line("flare_element [0 1] [1 1 1] 0.05 @red.ppm"));
+  ASSERT_TRUE(lighting_line("flare_vector [0 0.2 -1]"));  // just above straight ahead
+  lighting_textures_load();
+  SceneCamera c = camera_at(16, 3, 24);
+  draw(c);
+  const LensFlare* f = (const LensFlare*)array_at(&lighting.flares, 0);
+  EXPECT_FLOAT_EQ(f->visibility, 1);
+  billboard_create(16, 0, 10, 8, 1, "@red.ppm");  // a red board in front of the sun
+  draw(c);
+  EXPECT_FLOAT_EQ(f->visibility, 0);
+  c.axes[0] = -1, c.axes[8] = -1;  // looking south: the sun is behind
+  draw(c);
+  EXPECT_FLOAT_EQ(f->visibility, 0);
+}
+
+TEST_F(SceneFrame, StarterWalksAndChangesFlags) {
+  for (int i = 1; i <= 5; i++) file("s" + std::to_string(i) + ".ppm", ppm(i * 40, 0, 0));
+  for (int i = 1; i <= 4; i++) file("f" + std::to_string(i) + ".ppm", ppm(0, i * 40, 0));
+  std::string text = "[10 0 10] [20 0 10] 4 0.5 2 @s1.ppm @s2.ppm @s3.ppm @s4.ppm @s5.ppm\n"
+                     "[30 0 30] 4 0.5 @f1.ppm @f2.ppm @f3.ppm @f4.ppm\n";
+  Stream* st = stream_open_memory(text.data(), text.size(), "flaggers");
+  ASSERT_EQ(flaggers_read_stream(st), 2);
+  stream_close(st);
+  int starter = ROOST_PARTICLES;
+  track.loaded = true;
+  struct Case {
+    double seconds;
+    int texture;  // s1..s5
+    float x;
+  } cases[] = {{0, 1, 10}, {5.2, 2, 10}, {5.5, 3, 10}, {7, 4, 15}, {7.9, 4, 19.5f}, {8.5, 5, 20}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.seconds);
+    race.clock = (int)(k.seconds * 128);
+    flaggers_update();
+    std::string want = "@s" + std::to_string(k.texture) + ".ppm";
+    EXPECT_EQ(billboard_at(starter)->texture, load_texture(want.c_str()));
+    EXPECT_NEAR(billboard_at(starter)->position[0], k.x, 0.05);
+  }
+  race.order_count = 0;  // nobody racing: the finish flagger waves the first flag
+  EXPECT_EQ(billboard_at(starter + 1)->texture, load_texture("@f1.ppm"));
+  track.loaded = false;
+  race.clock = 0;
 }
 
 TEST_F(SceneFrame, MissingSkyStillClearsTheFrame) {
