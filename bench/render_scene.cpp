@@ -102,7 +102,7 @@ void frames(benchmark::State& state, bool dressed) {
     glFinish();
   }
   state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-  state.counters["triangles"] = render_stats.polygons;
+  state.counters["triangles"] = (double)model_stats.polygons;
   state.counters["billboards"] = render_stats.billboards;
   state.counters["binds"] = render_stats.texture_changes;
 }

@@ -107,6 +107,32 @@ const Model* model_pick_lod(const Model* head, double distance, double bias, dou
 void model_prepare_gpu(Model* model);
 void model_release_gpu(Model* model);
 
+// A pose for a skinned model: each bone b moves a bind-pose point v to
+// R_b (v - c_b) + t_b.
+enum { MODEL_POSE_BONES = 16 };
+struct ModelPose {
+  int bone_count;
+  float centres[3 * MODEL_POSE_BONES];       // c_b, model frame (ft)
+  float translations[3 * MODEL_POSE_BONES];  // t_b, model frame (ft)
+  float rotations[9 * MODEL_POSE_BONES];     // R_b, column by column
+};
+// Geometry sent by model drawing since the counters were last cleared.
+struct ModelStats {
+  long polygons;  // triangles
+  long vertices;
+};
+extern ModelStats model_stats;
+// Draws the normal pass of a model (parts up to the first reflective one)
+// at position with a row-major model-to-world rotation, posed (null: bind
+// pose), at the level of detail for the distance from the camera (ft).
+// The caller binds textures and programs. Returns the level drawn.
+const Model* model_draw(const Model* model, const double position[3], const double rotation[9], const ModelPose* pose,
+                        double distance);
+// The reflective parts, coloured (r, g, b) x factor, with the environment
+// texture the caller bound.
+void model_draw_reflections(const Model* model, const double position[3], const double rotation[9],
+                            const ModelPose* pose, double distance);
+
 // The model as a POV-Ray "mesh2" (several parts inside "union"), as text or
 // written to a stream (the editor's export); false when writing failed.
 std::string povray_mesh_text(const Model* model);
@@ -292,12 +318,15 @@ struct SceneCamera {
   int first_person_slot;  // slot whose rider's eyes these are, -1 for none
 };
 
-// The bikes and riders of every slot in use, opaque, from the camera.
+// The bikes and riders of every slot in use, opaque, from the camera
+// (projection, view and light already set).
 void bikes_draw(const SceneCamera& camera);
+// The faded ones (ghosts, opacity below 1), after the billboards.
+void bikes_draw_faded(const SceneCamera& camera);
 
-// Counts of one frame, cleared as each scene begins (the HUD shows them).
+// Counts of one frame, cleared as each scene begins (the HUD shows them;
+// model triangles are in model_stats).
 struct RenderStats {
-  int polygons;         // model triangles drawn
   int billboards;       // billboards drawn
   int texture_changes;  // texture binds
 };
@@ -319,22 +348,6 @@ void set_projection(int width, int height, float fov);
 // One frame of the world from the camera: sky, fog and light, the ground,
 // bikes, statues, billboards and roost, lens flares.
 void scene_draw(const SceneCamera& camera, int width, int height);
-
-// A model at a position with a row-major rotation that carries the model's
-// frame into the world (world = rotation x local + position), its level of
-// detail chosen for distance (ft). pose: bone count and arrays (see
-// set_bones), or null. The normal pass draws the parts up to the first
-// reflective one; the reflection pass draws the reflective parts.
-struct ModelPose {
-  int bones;
-  const float* centres;       // 3 per bone
-  const float* translations;  // 3 per bone
-  const float* rotations;     // 9 per bone, column by column
-};
-void model_draw(const Model* model, const float position[3], const float rotation[9], const ModelPose* pose,
-                double distance);
-void model_draw_reflections(const Model* model, const float position[3], const float rotation[9],
-                            const ModelPose* pose, double distance);
 
 // Billboards in drawing order for the camera: textured, visible and in
 // front of it, farthest first (a stable radix sort of depth keys), then

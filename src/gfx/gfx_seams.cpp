@@ -10,6 +10,9 @@
 
 // Bikes and riders are not drawn yet: the scene shows the world alone.
 void bikes_draw(const SceneCamera&) {}
+void bikes_draw_faded(const SceneCamera&) {}
+
+ModelStats model_stats;
 
 // The model drawer stands in with plain vertex arrays until the model
 // renderer (display lists, processor skinning) takes its place: the level of
@@ -17,14 +20,14 @@ void bikes_draw(const SceneCamera&) {}
 // triangles.
 namespace {
 
-void model_matrix(const float position[3], const float rotation[9]) {
-  float m[16] = {};
+void model_matrix(const double position[3], const double rotation[9]) {
+  double m[16] = {};
   for (int row = 0; row < 3; row++)
     for (int col = 0; col < 3; col++) m[col * 4 + row] = rotation[row * 3 + col];
   for (int k = 0; k < 3; k++) m[12 + k] = position[k];
   m[15] = 1;
   glPushMatrix();
-  glMultMatrixf(m);
+  glMultMatrixd(m);
 }
 
 void part_arrays(const Model* part) {
@@ -49,7 +52,8 @@ void part_arrays(const Model* part) {
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
-  render_stats.polygons += part->triangle_count;
+  model_stats.polygons += part->triangle_count;
+  model_stats.vertices += part->vertex_count;
 }
 
 void part_material(const Model* part) {
@@ -65,16 +69,16 @@ void part_material(const Model* part) {
 
 void pose_bones(const ModelPose* pose) {
   if (!gl_caps.shaders) return;
-  if (pose) set_bones(pose->bones, pose->centres, pose->translations, pose->rotations);
+  if (pose) set_bones(pose->bone_count, pose->centres, pose->translations, pose->rotations);
   else set_bones(0, nullptr, nullptr, nullptr);
 }
 
 }  // namespace
 
-void model_draw(const Model* model, const float position[3], const float rotation[9], const ModelPose* pose,
-                double distance) {
+const Model* model_draw(const Model* model, const double position[3], const double rotation[9], const ModelPose* pose,
+                        double distance) {
   const Model* head = model_pick_lod(model, distance, render_params.model_lod_bias, render_params.model_lod_scale);
-  if (!head) return;
+  if (!head) return nullptr;
   model_matrix(position, rotation);
   pose_bones(pose);
   bool lit = glIsEnabled(GL_LIGHTING);
@@ -85,9 +89,10 @@ void model_draw(const Model* model, const float position[3], const float rotatio
   }
   glColor4f(1, 1, 1, 1);
   glPopMatrix();
+  return head;
 }
 
-void model_draw_reflections(const Model* model, const float position[3], const float rotation[9],
+void model_draw_reflections(const Model* model, const double position[3], const double rotation[9],
                             const ModelPose* pose, double distance) {
   const Model* head = model_pick_lod(model, distance, render_params.model_lod_bias, render_params.model_lod_scale);
   if (!head || !head->reflective) return;

@@ -58,6 +58,7 @@ static void environment_matrix(const SceneCamera& camera) {
 
 static void frame_begin(const SceneCamera& camera) {
   render_stats = RenderStats{};
+  model_stats = ModelStats{};
   gl_caps.program_changes = 0;
   scene_view.camera = camera;
   flaggers_update();
@@ -96,6 +97,7 @@ void scene_draw(const SceneCamera& camera, int width, int height) {
   statues_draw(camera);
   glDisable(GL_ALPHA_TEST);
   billboards_draw(camera);
+  bikes_draw_faded(camera);
   if (gl_caps.shaders) use_program(PROGRAM_FIXED);
   glDisable(GL_FOG);
   glDisable(GL_LIGHTING);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "core/launch.h"
 #include "files/settings.h"
@@ -19,8 +20,8 @@ namespace {
 struct Drawn {
   const Model* model;
   unsigned texture, normal_map, specular_map;
-  const float* position;
-  float rotation[9];
+  double position[3];
+  double rotation[9];
   double distance;
   const ModelPose* pose;
 };
@@ -61,7 +62,7 @@ bool too_far(double distance) {
 // A statue's rows are its axes; a camera-facing one turns about the
 // vertical to look at the camera once it is far enough to be drawn as a
 // flat level of detail.
-void statue_rotation(const SceneCamera& camera, const Statue* s, double distance, float r[9]) {
+void statue_rotation(const SceneCamera& camera, const Statue* s, double distance, double r[9]) {
   float axes[9];
   for (int k = 0; k < 9; k++) axes[k] = s->orientation[k];
   double near = s->facing_size - render_params.model_lod_bias;
@@ -77,6 +78,17 @@ void statue_rotation(const SceneCamera& camera, const Statue* s, double distance
   }
   for (int a = 0; a < 3; a++)
     for (int b = 0; b < 3; b++) r[3 * a + b] = axes[3 * b + a];
+}
+
+// A script's pose in the drawer's form (the bones it can take).
+const ModelPose* pose_of(const Statue* s) {
+  static ModelPose pose;
+  int n = s->pose_bones < MODEL_POSE_BONES ? s->pose_bones : MODEL_POSE_BONES;
+  pose.bone_count = n;
+  std::memcpy(pose.centres, s->pose_centres, sizeof(float) * 3 * (size_t)n);
+  std::memcpy(pose.translations, s->pose_translations, sizeof(float) * 3 * (size_t)n);
+  std::memcpy(pose.rotations, s->pose_rotations, sizeof(float) * 9 * (size_t)n);
+  return &pose;
 }
 
 struct Binds {
@@ -114,7 +126,8 @@ void each_statue(const SceneCamera& camera, Step step) {
   for (int i = 0; i < race.gate_count && i < START_GATES_MAX; i++) {
     const StartGate& g = race.gates[i];
     if (!gate_looks.models[i] || !gate_looks.textures[i]) continue;
-    Drawn d = {gate_looks.models[i], gate_looks.textures[i], 0, 0, g.position, {}, 0, nullptr};
+    Drawn d = {gate_looks.models[i], gate_looks.textures[i], 0, 0, {}, {}, 0, nullptr};
+    for (int k = 0; k < 3; k++) d.position[k] = g.position[k];
     for (int k = 0; k < 9; k++) d.rotation[k] = g.rotation[k];
     d.distance = distance_to(camera, g.position);
     if (!too_far(d.distance)) step(d);
@@ -122,9 +135,8 @@ void each_statue(const SceneCamera& camera, Step step) {
   for (int i = 0; i < statue_count(); i++) {
     const Statue* s = statue_at(i);
     if (!s->model || !s->texture) continue;
-    ModelPose pose = {s->pose_bones, s->pose_centres, s->pose_translations, s->pose_rotations};
-    Drawn d = {s->model, s->texture, s->normal_map, s->specular_map, s->position, {}, 0,
-               s->pose_bones > 0 ? &pose : nullptr};
+    Drawn d = {s->model, s->texture, s->normal_map, s->specular_map, {}, {}, 0, s->pose_bones > 0 ? pose_of(s) : nullptr};
+    for (int k = 0; k < 3; k++) d.position[k] = s->position[k];
     d.distance = distance_to(camera, s->position);
     if (too_far(d.distance)) continue;
     statue_rotation(camera, s, d.distance, d.rotation);

@@ -207,7 +207,7 @@ TEST_F(SceneFrame, SkyStatueAndBillboardShow) {
     EXPECT_GT(green[1], 120);
     EXPECT_LT(green[0], 60);
     EXPECT_GT(render_stats.billboards, 0);
-    EXPECT_GT(render_stats.polygons, 0);
+    EXPECT_GT(model_stats.polygons, 0);
   }
   std::vector<uint8_t> px((size_t)W * H * 3);
   glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, px.data());
