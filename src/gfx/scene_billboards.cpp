@@ -80,6 +80,7 @@ uint32_t billboard_depth_key(const SceneCamera& camera, const float position[3],
 }
 
 void radix_sort_keys(const uint32_t* keys, int* order, int* scratch, int n) {
+  if (n <= 1) return;
   for (int shift = 0; shift < 32; shift += 8) {
     int start[257] = {};
     for (int i = 0; i < n; i++) start[((keys[order[i]] >> shift) & 255) + 1]++;
