@@ -131,6 +131,25 @@ int bike_static_shape_contacts(Bike* bike, const Shape* shape, const float posit
   return bits;
 }
 
-// The track's statues are not kept yet; once they are, each statue near the
-// bike goes through bike_static_shape_contacts here.
-int bike_statue_contacts(Bike*) { return 0; }
+// Every solid statue within reach of the bike's frame. A statue's
+// orientation holds its axes as rows; the shape test wants the matrix that
+// carries the statue's frame into the world, its transpose.
+int bike_statue_contacts(Bike* bike) {
+  if (!bike_solid(bike)) return 0;
+  float p[3];
+  bike_frame_position(bike, p);
+  int near[64];
+  int n = statues_near(p, STATUE_NEAR_RANGE, near, 64);
+  int bits = 0;
+  for (int i = 0; i < n; i++) {
+    Statue* s = statue_at(near[i]);
+    if (!s->shape) continue;
+    float r[9];
+    for (int a = 0; a < 3; a++)
+      for (int b = 0; b < 3; b++) r[3 * a + b] = s->orientation[3 * b + a];
+    int touched = bike_static_shape_contacts(bike, s->shape, s->position, r);
+    if (touched) s->hit_tic = physics.tic;
+    bits |= touched;
+  }
+  return bits;
+}

@@ -32,8 +32,13 @@ void game_draw_blank(int width, int height) {
 }
 
 void game_draw(int width, int height) {
-  glViewport(0, 0, width, height);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  SceneCamera camera;
+  if (view_camera(&camera)) {
+    scene_draw(camera, width, height);
+  } else {
+    glViewport(0, 0, width, height);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   bool track = loop_hooks.track_loaded && loop_hooks.track_loaded();
   // Last, once everything is drawn: screenshots and --record-video frames.
   frame_capture(width, height, launch.record_video && !game.paused && track);

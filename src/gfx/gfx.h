@@ -107,6 +107,32 @@ const Model* model_pick_lod(const Model* head, double distance, double bias, dou
 void model_prepare_gpu(Model* model);
 void model_release_gpu(Model* model);
 
+// A pose for a skinned model: each bone b moves a bind-pose point v to
+// R_b (v - c_b) + t_b.
+enum { MODEL_POSE_BONES = 16 };
+struct ModelPose {
+  int bone_count;
+  float centres[3 * MODEL_POSE_BONES];       // c_b, model frame (ft)
+  float translations[3 * MODEL_POSE_BONES];  // t_b, model frame (ft)
+  float rotations[9 * MODEL_POSE_BONES];     // R_b, column by column
+};
+// Geometry sent by model drawing since the counters were last cleared.
+struct ModelStats {
+  long polygons;  // triangles
+  long vertices;
+};
+extern ModelStats model_stats;
+// Draws the normal pass of a model (parts up to the first reflective one)
+// at position with a row-major model-to-world rotation, posed (null: bind
+// pose), at the level of detail for the distance from the camera (ft).
+// The caller binds textures and programs. Returns the level drawn.
+const Model* model_draw(const Model* model, const double position[3], const double rotation[9], const ModelPose* pose,
+                        double distance);
+// The reflective parts, coloured (r, g, b) x factor, with the environment
+// texture the caller bound.
+void model_draw_reflections(const Model* model, const double position[3], const double rotation[9],
+                            const ModelPose* pose, double distance);
+
 // The model as a POV-Ray "mesh2" (several parts inside "union"), as text or
 // written to a stream (the editor's export); false when writing failed.
 std::string povray_mesh_text(const Model* model);
@@ -292,5 +318,43 @@ struct SceneCamera {
   int first_person_slot;  // slot whose rider's eyes these are, -1 for none
 };
 
-// The bikes and riders of every slot in use, opaque, from the camera.
+// The bikes and riders of every slot in use, opaque, from the camera
+// (projection, view and light already set).
 void bikes_draw(const SceneCamera& camera);
+// The faded ones (ghosts, opacity below 1), after the billboards.
+void bikes_draw_faded(const SceneCamera& camera);
+
+// Counts of one frame, cleared as each scene begins (the HUD shows them;
+// model triangles are in model_stats).
+struct RenderStats {
+  int billboards;       // billboards drawn
+  int texture_changes;  // texture binds
+};
+extern RenderStats render_stats;
+
+// The view of the last projection: extents X and Y of the view at unit
+// distance, and the window in pixels.
+struct SceneView {
+  double x, y;
+  int width, height;
+  SceneCamera camera;   // the camera of the frame being drawn
+};
+extern SceneView scene_view;
+
+// Viewport, view extents and the projection matrix for a window and a field
+// of view (degrees, the horizontal angle of a 4:3 view), with the near and
+// far planes of the track's lighting.
+void set_projection(int width, int height, float fov);
+// One frame of the world from the camera: sky, fog and light, the ground,
+// bikes, statues, billboards and roost, lens flares.
+void scene_draw(const SceneCamera& camera, int width, int height);
+
+// Billboards in drawing order for the camera: textured, visible and in
+// front of it, farthest first (a stable radix sort of depth keys), then
+// regrouped by texture within the lookahead window where no billboard in
+// between overlaps. Fills out (room for every billboard); returns the count.
+int billboards_order(const SceneCamera& camera, int lookahead, int* out);
+// The depth key of a point along the camera's back axis (offset added for
+// particles and flaggers), and the stable radix sort of keys into order.
+uint32_t billboard_depth_key(const SceneCamera& camera, const float position[3], float offset);
+void radix_sort_keys(const uint32_t* keys, int* order, int* scratch, int n);

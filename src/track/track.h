@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/core.h"
+
 // ---------------------------------------------------------------------------
 // Surface table
 // ---------------------------------------------------------------------------
@@ -313,6 +315,157 @@ int erode_params_check(const SurfaceTile* table, int count);
 // row-major) and its sum: the ground as it stands, for tools and tests.
 void terrain_heights_digest(const float* heights, uint8_t out[20]);
 double terrain_heights_sum(const float* heights);
+
+// ---------------------------------------------------------------------------
+// Track objects: billboards, statues and their grid, flaggers, the lighting
+// record and the roost particles (created by the track load, freed by the
+// unload)
+// ---------------------------------------------------------------------------
+
+struct Model;
+struct Shape;
+
+enum {
+  ROOST_PARTICLES = 2000,  // billboards 0..1999 are the roost particles
+  STATUE_GRID = 8,         // statue grid cells a side
+  FLARE_ELEMENTS = 8,      // elements one lens flare keeps
+  STATUE_NEAR_RANGE = 6,   // ft: bikes test the statues this close
+};
+
+struct Billboard {
+  float position[3];         // ft; y = ground height + height
+  float size;                // ft, the quad's height
+  float height;              // ft above the ground, as placed
+  float width;               // quad width as a share of size
+  unsigned texture;          // GL texture, 0 = hidden
+  uint8_t colour[4];         // R, G, B, A
+  const char* texture_name;  // pooled name as given, null for none
+};
+
+struct Statue {
+  Model* model;              // null for none
+  const Shape* shape;        // collision spheres, null: not solid
+  unsigned texture, normal_map, specular_map;  // GL textures, 0 for none
+  float position[3];         // ft; y = ground height + height
+  float height;              // ft above the ground, as placed
+  float heading;             // radians; >= 3.25 faces the camera, <= -2 pi stands upright
+  float orientation[9];      // row-major 3 x 3
+  float facing_size;         // 2^heading for camera-facing statues, else 0
+  float radius;              // ft, horizontal reach of model and shape (the grid's circle)
+  int32_t hit_tic;           // race clock of the last bike contact, -1 for none
+  int pose_bones;            // bones of a script's pose, 0 = not posed
+  float* pose_centres;       // 3 per bone
+  float* pose_translations;  // 3 per bone
+  float* pose_rotations;     // 9 per bone, column by column
+  const char* model_file;    // pooled names as given, null for "null"
+  const char* texture_file;
+  const char* shape_file;
+};
+
+struct FlareElement {
+  float place[2];            // a, b: centre = a (y, -x) + b (x, y) of the flare's screen spot
+  float colour[3];
+  float size;                // half-size at unit distance
+  unsigned texture;
+};
+
+struct LensFlare {
+  bool directional;          // a direction (sun) rather than a point
+  float where[3];            // point (ft) or unit direction
+  int element_count;
+  FlareElement elements[FLARE_ELEMENTS];
+  float visibility;          // 0..1, from the last frame
+};
+
+enum { SKY_NORTH, SKY_EAST, SKY_SOUTH, SKY_WEST, SKY_UP, SKY_FACES };
+
+struct Lighting {
+  float sun[3];              // unit vector towards the sun
+  float sun_colour[3];
+  float ambient[3];
+  float global_ambient[3];
+  float near_plane, far_plane;  // ft
+  bool dynamic;
+  float fog_colour[4];
+  float fog_density;         // 1/ft, 0 = no fog
+  char sky_names[SKY_FACES][256];  // texture names (north, east, south, west, up)
+  char env_name[256];        // environment (reflection) texture name
+  unsigned sky[SKY_FACES];   // GL textures loaded by lighting_textures_load, 0 for none
+  unsigned environment;
+  GrowArray flares;          // LensFlare
+};
+
+extern Lighting lighting;
+
+// Object stores: created empty, then filled by the load in its order.
+void objects_create();
+void objects_free();
+int billboard_count();
+Billboard* billboard_at(int index);
+// The first billboard and statue of the track's own files (scripts count
+// from there).
+int billboard_file_first();
+int statue_file_first();
+int statue_count();
+Statue* statue_at(int index);
+const char* statue_model_file(int index);
+
+// texture may be null (hidden); "#rrggbb#name" tints the billboard.
+int billboard_create(float x, float height, float z, float size, float width, const char* texture);
+// model, texture and shape may be null; returns the statue index.
+int statue_create(float x, float height, float z, float heading, const char* model, const char* texture,
+                  const char* shape);
+// Row-major orientation for a heading at (x, z): camera-facing headings
+// (>= 3.25) give the identity, others lean with the ground's slope (or
+// stand upright at -2 pi and below). Returns the facing size.
+float statue_orient(float m[9], float x, float z, float heading);
+// Grid cell along one axis for a coordinate in a world of size w.
+int statue_grid_cell(float coordinate, float world_size);
+void statue_grid_insert(int statue);
+void statue_grid_fill();
+// Statues whose circle comes within margin of (x, z) of position, each once,
+// into out (up to max); returns how many were found.
+int statues_near(const float position[3], float margin, int* out, int max);
+
+// Readers (missing files add nothing; a bad record ends the file) and the
+// editor's writers (false when the file can't be written).
+void billboards_read(const char* path);
+void statues_read(const char* path);
+void flaggers_read(const char* path);
+bool billboards_write(const char* path);
+bool statues_write(const char* path);
+// Stream forms for tests and the fuzzers.
+struct Stream;
+int billboards_read_stream(Stream* s);
+int statues_read_stream(Stream* s);
+int flaggers_read_stream(Stream* s);
+int flagger_count();  // starter, finish and corner flaggers read
+
+// The lighting record: defaults, then "@" + folder + "/lighting".
+void lighting_defaults();
+void lighting_read(const char* folder);
+// One line of a lighting file; false for an unknown key (reading stops).
+bool lighting_line(const char* line);
+// Defaults, then every line of the stream up to an unknown key (no textures).
+void lighting_read_stream(Stream* s);
+// Sky, environment and flare textures (needs a GL context).
+void lighting_textures_load();
+void lighting_free();
+// The ground's re-shading follows the track's sun (after the terrain load).
+void lighting_to_terrain();
+
+// Flagger billboards follow the race: once per rendered frame.
+void flaggers_update();
+
+// Roost particles on billboards 0..count-1.
+void roost_particles_create(int count);
+void roost_particles_reset();
+// Takes a free particle (none free: nothing); false when none was free.
+bool roost_spawn(const float position[3], const float velocity[3], const RoostType* type);
+// Moves every active particle one tic.
+void roost_update();
+void roost_tic();
+int roost_active_count();
 
 // ---------------------------------------------------------------------------
 // Track list and loading

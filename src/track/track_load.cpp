@@ -18,8 +18,6 @@
 #include "track/track.h"
 #include "track/track_seams.h"
 
-enum { ROOST_PARTICLES = 2000 };
-
 static std::string track_path(const char* file) { return std::string("@") + track.folder + file; }
 
 // Feeds a whole file into the hash in 1 KiB steps; false when it is missing.
@@ -110,6 +108,7 @@ bool track_load() {
     track.loaded = false;
     return false;
   }
+  lighting_to_terrain();
   if (launch.debug >= 1) log_printf("%lu bytes texture memory used after hf creation\n", (unsigned long)texture_memory);
   std::string gates = track_path("/timing_gates");
   hash_file(&hash, gates.c_str());

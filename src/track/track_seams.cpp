@@ -6,21 +6,8 @@
 #include "track/terrain_local.h"
 #include "track/track_seams.h"
 
-void objects_create() { log_printf("object stores: none (scenery not built)\n"); }
-void objects_free() {}
-void lighting_read(const char* folder) { log_printf("lighting of '%s' not read: default light\n", folder); }
-void roost_particles_create(int count) { log_printf("roost particles: %d not created\n", count); }
-void flaggers_read(const char* path) { log_printf("flaggers '%s' not read\n", path); }
-void billboards_read(const char* path) { log_printf("billboards '%s' not read\n", path); }
-void statues_read(const char* path) { log_printf("statues '%s' not read\n", path); }
 void map_texture_load(const char* path) { log_printf("map '%s' not loaded\n", path); }
-void statue_grid_fill() {}
 void cameras_read(const char* path) { log_printf("cameras '%s' not read\n", path); }
-int statue_count() { return 0; }
-const char* statue_model_file(int) { return nullptr; }
-
-void roost_tic() {}
-void roost_particles_reset() {}
 
 void lines_free() {}
 void track_script_run(const char* path) { log_printf("script '%s' not run: no script host\n", path); }

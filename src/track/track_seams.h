@@ -6,26 +6,11 @@
 
 #include <cstdint>
 
-// Scenery object stores (billboards, statues, index list, flaggers, the
-// 8 x 8 statue grid), created empty at each load and freed at unload.
-void objects_create();
-void objects_free();
-void lighting_read(const char* folder);
-void roost_particles_create(int count);
-void flaggers_read(const char* path);
-void billboards_read(const char* path);
-void statues_read(const char* path);
-void map_texture_load(const char* path);
-void statue_grid_fill();
-void cameras_read(const char* path);
-// Statue models in statue order (null for a statue without a model).
-int statue_count();
-const char* statue_model_file(int i);
+#include "track/track.h"
 
-// Roost particles: moved every race tic, all returned to the free list at a
-// race reset.
-void roost_tic();
-void roost_particles_reset();
+// The scenery objects, lighting and roost are declared in track.h.
+void map_texture_load(const char* path);
+void cameras_read(const char* path);
 
 // Racing lines, track script and editor.
 void lines_free();

@@ -1,0 +1,108 @@
+// One frame of the world from a camera, in the order that makes
+// transparency come out right: sky, then the opaque ground, bikes and
+// statues, then billboards and roost back to front, then lens flares.
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "core/launch.h"
+#include "gfx/gfx.h"
+#include "gfx/scene_local.h"
+#include "race/race.h"
+#include "track/track.h"
+
+RenderStats render_stats;
+SceneView scene_view;
+
+void set_projection(int width, int height, float fov) {
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+  glViewport(0, 0, width, height);
+  double a = fov * M_PI / 360.0;
+  double aspect = (double)width / height;
+  if (aspect > 4.0 / 3.0) {
+    scene_view.y = 0.75 * std::tan(a);
+    scene_view.x = scene_view.y * aspect;
+  } else {
+    scene_view.x = std::tan(a);
+    scene_view.y = scene_view.x / aspect;
+  }
+  scene_view.width = width;
+  scene_view.height = height;
+  double n = lighting.near_plane > 0 ? lighting.near_plane : 0.25;
+  double f = lighting.far_plane > n ? lighting.far_plane : 5000;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glFrustum(-scene_view.x * n, scene_view.x * n, -scene_view.y * n, scene_view.y * n, n, f);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void view_rotation_matrix(const SceneCamera& camera, float m[16]) {
+  // Eye coordinates are the world vector's components along the camera's
+  // axes: row i of the GL matrix is axis i.
+  for (int i = 0; i < 16; i++) m[i] = 0;
+  for (int row = 0; row < 3; row++)
+    for (int col = 0; col < 3; col++) m[col * 4 + row] = (float)camera.axes[row * 3 + col];
+  m[15] = 1;
+}
+
+// The environment map looks up world directions: the shaders turn eye
+// directions back into the world with the transpose of the view rotation.
+static void environment_matrix(const SceneCamera& camera) {
+  if (!gl_caps.shaders) return;
+  float m[9];
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) m[r * 3 + c] = (float)camera.axes[c * 3 + r];
+  set_environment_matrix(m);
+}
+
+static void frame_begin(const SceneCamera& camera) {
+  render_stats = RenderStats{};
+  model_stats = ModelStats{};
+  gl_caps.program_changes = 0;
+  scene_view.camera = camera;
+  flaggers_update();
+  advance_animations(race.clock);
+}
+
+// A sky with a face missing would leave last frame's picture showing
+// through: then the colour is cleared too.
+static void sky_and_clear() {
+  glEnable(GL_DEPTH_TEST);
+  if (launch.fugly || !sky_ready()) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (launch.fugly) return;
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  sky_draw();
+}
+
+void scene_draw(const SceneCamera& camera, int width, int height) {
+  frame_begin(camera);
+  set_projection(width, height, camera.fov);
+  float view[16];
+  view_rotation_matrix(camera, view);
+  glLoadMatrixf(view);
+  environment_matrix(camera);
+  sky_and_clear();
+  fog_set();
+  glTranslated(-camera.eye[0], -camera.eye[1], -camera.eye[2]);
+  light_set();
+  terrain_draw(camera);
+  glDepthFunc(GL_LEQUAL);
+  glAlphaFunc(GL_GREATER, 0.75f);
+  glEnable(GL_ALPHA_TEST);
+  bikes_draw(camera);
+  statues_draw(camera);
+  glDisable(GL_ALPHA_TEST);
+  billboards_draw(camera);
+  bikes_draw_faded(camera);
+  if (gl_caps.shaders) use_program(PROGRAM_FIXED);
+  glDisable(GL_FOG);
+  glDisable(GL_LIGHTING);
+  glLoadIdentity();
+  glDepthFunc(GL_ALWAYS);
+  flares_draw(camera);
+  glDepthFunc(GL_LESS);
+}
