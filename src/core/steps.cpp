@@ -9,6 +9,7 @@
 #include "gfx/gfx.h"
 #include "platform/platform.h"
 #include "race/race.h"
+#include "robot/robot.h"
 #include "track/track.h"
 
 #include <cstdio>
@@ -123,6 +124,8 @@ void startup_first_race() {
 
 void shutdown_network() {}
 void shutdown_race() {
+  lines_save();
+  lines_clear();
   log_printf("Deallocating bikes\n");
   bike_destroy_all();
   log_printf("Finished deallocating bikes\n");

@@ -38,7 +38,6 @@ void roost_tic() {}
 void roost_particles_reset() {}
 void erode_step(float, const float*) {}
 
-void lines_free() {}
 void track_script_run(const char* path) { log_printf("script '%s' not run: no script host\n", path); }
 bool editor_active() { return false; }
 void editor_take_track() {}

@@ -1,5 +1,5 @@
-// dwrace --track NAME [--player SCRIPT] [--robots N] [--laps N]
-//        [--minutes M] [--seconds S] [--seed N] [--debug]
+// dwrace --track NAME [--player SCRIPT] [--robots N] [--skill SKILL]
+//        [--laps N] [--minutes M] [--seconds S] [--seed N] [--debug]
 //
 // A whole race without a window or sound, on the game's own race code:
 // the reset lines the entrants up, race tics run until the race is over or
@@ -27,6 +27,7 @@ struct RaceArgs {
   const char* track = nullptr;
   int script = -1;        // dwride script of the player, -1 without one
   int robots = 0;
+  int skill = 0;          // lines the robots ride: 0 novice, 1 amateur, 2 expert
   int laps = 2;
   double minutes = 0;     // time limit, 0 for none
   double seconds = 1800;  // simulated time the run may take
@@ -37,20 +38,22 @@ struct RaceArgs {
 
 static void usage(FILE* out) {
   std::fprintf(out,
-               "usage: dwrace --track NAME [--player SCRIPT] [--robots N] [--laps N] [--minutes M] [--seconds S]\n"
-               "              [--seed N] [--debug]\n"
+               "usage: dwrace --track NAME [--player SCRIPT] [--robots N] [--skill SKILL] [--laps N] [--minutes M]\n"
+               "              [--seconds S] [--seed N] [--debug]\n"
                "  Runs a race on tracks/NAME headless, on the game's race code.\n"
                "  --player SCRIPT  the local rider in slot 0, ridden by a dwride script (%s);\n"
                "                   it waits at the gate until the drop; lap rides whole laps\n"
-               "  --robots N       robots in the next N slots (0..159). The auto pilot is not built yet:\n"
-               "                   robots stand still on the grid, so a race with robots never finishes\n"
+               "  --robots N       robots in the next N slots (0..159), riding the track's racing lines;\n"
+               "                   without a lines file they wait at the gate (the log says why)\n"
+               "  --skill SKILL    the robots' lines: novice (default), amateur or expert\n"
                "  --laps N         lap count (default 2); with --minutes the laps after the time is up\n"
                "  --minutes M      time limit of the race (default none)\n"
                "  --seconds S      simulated seconds to run at most (default 1800)\n"
                "  --seed N         race clock the reset seeds the shared random generator with (default 0)\n"
                "  --debug          debug log lines\n"
                "  Prints the followed bike once per simulated second as key=value pairs (with lap=,\n"
-               "  progress=, position=), then one line per rider of the final running order, then\n"
+               "  progress=, position=), then one line per rider of the final running order (with\n"
+               "  lap_times=), then\n"
                "  tics_per_second=. The results file goes to the home folder (results.txt).\n"
                "  Exit status 0 when the race finished or the time ran out with finite numbers, 1 otherwise.\n",
                ride_script_names());
@@ -70,6 +73,12 @@ static bool parse_option(RaceArgs* a, const char* name, const char* value) {
   } else if (!std::strcmp(name, "--robots")) {
     if (!ride_parse_number(value, 0, RACE_SLOTS - 1, &v) || v != std::floor(v)) return bad(name, "a whole number 0..159", value);
     a->robots = (int)v;
+  } else if (!std::strcmp(name, "--skill")) {
+    static const char* const skills[] = {"novice", "amateur", "expert"};
+    a->skill = -1;
+    for (int i = 0; i < 3; i++)
+      if (!std::strcmp(value, skills[i])) a->skill = i;
+    if (a->skill < 0) return bad(name, "novice, amateur or expert", value);
   } else if (!std::strcmp(name, "--laps")) {
     if (!ride_parse_number(value, 0, 1000, &v) || v != std::floor(v)) return bad(name, "a whole number 0..1000", value);
     a->laps = (int)v;
@@ -139,9 +148,15 @@ static void final_order() {
     double best = 0;
     best_lap(e.slot, &best);
     double time = e.progress > 0 ? (e.time - race.gate_drop_tic) * RACE_TIC_SECONDS : 0;
-    std::printf("slot=%d number=%s laps=%d progress=%d time=%.3f best_lap=%.3f finished=%d\n", e.slot,
+    std::string laps;
+    for (int lap = 1; lap <= lap_of(e.slot); lap++) {
+      char t[32];
+      std::snprintf(t, sizeof t, "%s%.3f", lap > 1 ? "," : "", lap_time(e.slot, lap));
+      laps += t;
+    }
+    std::printf("slot=%d number=%s laps=%d progress=%d time=%.3f best_lap=%.3f finished=%d lap_times=%s\n", e.slot,
                 race.slots[e.slot].number, lap_of(e.slot), e.progress, time, best,
-                race.slots[e.slot].record.finished ? 1 : 0);
+                race.slots[e.slot].record.finished ? 1 : 0, laps.empty() ? "-" : laps.c_str());
   }
 }
 
@@ -192,7 +207,7 @@ static bool start_race(const RaceArgs& a) {
   for (int i = 0; i < a.robots && next < RACE_SLOTS; i++) entrants[next++] = ENTRANT_ROBOT;
   race.clock = (int32_t)a.seed;
   int32_t limit = (int32_t)std::trunc(a.minutes * 60 / RACE_TIC_SECONDS);
-  return race_reset(entrants, false, false, limit, a.laps, 0);
+  return race_reset(entrants, false, false, limit, a.laps, a.skill);
 }
 
 int main(int argc, char** argv) {
