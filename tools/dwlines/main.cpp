@@ -32,8 +32,9 @@ static const char* const kSkills[3] = {"novice", "amateur", "expert"};
 static const int GRID_SPACING = 3;          // grid places between two riders (no touching at the start)
 static const int RIDER_GATE_DROP = 128;     // tics: the riders go at once
 static const int ROBOT_GATE_DROP = 6 * 128; // after the robots' revving on the line
-static const int RIDE_LIMIT = 600 * 128;    // tics the riders may take at most
-static const int ROBOT_SLACK = 3;           // robots may take this many times the riders' time per lap
+static const int RIDE_LIMIT = 300 * 128;    // tics the riders may take at most
+static const int ROBOT_LAP_LIMIT = 120 * 128;  // tics per lap the robots may take at most
+static const int STALL_TICS = 60 * 128;     // nobody passed a gate for this long: the ride ends
 
 struct LinesArgs {
   const char* track = nullptr;
@@ -105,6 +106,18 @@ static bool reset(const int32_t* entrants, int laps, int skill) {
   return race_reset(entrants, false, false, 0, laps, skill);
 }
 
+// The last time anybody in the race passed a gate (the gate drop before).
+static int32_t last_gate_time() {
+  int32_t last = race.gate_drop_tic;
+  for (int s = 0; s < RACE_SLOTS; s++) {
+    const RaceRecord& r = race.slots[s].record;
+    if (race.slots[s].entered && r.progress > 0 && gate_time(s, r.progress - 1) > last) last = gate_time(s, r.progress - 1);
+  }
+  return last;
+}
+
+static bool stalled() { return race.clock - last_gate_time() > STALL_TICS; }
+
 // Counted gates a rider has passed.
 static int counted_passed(int slot) {
   int n = 0, progress = race.slots[slot].record.progress;
@@ -114,8 +127,6 @@ static int counted_passed(int slot) {
 
 // The scripted riders until each has closed the last segment of a normal
 // lap (the gate after the lap line), so every segment has its lines.
-static int g_rider_tics;  // tics the riders took, from the gate drop
-
 static bool ride_riders(const LinesArgs& a, int skill) {
   static int32_t entrants[RACE_SLOTS];
   for (int32_t& e : entrants) e = ENTRANT_DEMO;
@@ -136,10 +147,9 @@ static bool ride_riders(const LinesArgs& a, int skill) {
       done = done && counted_passed(bike->slot) >= want;
       if (race.clock >= race.gate_drop_tic) ride_script_tic(SCRIPT_LAP, bike, race.clock, &random);
     }
-    if (done) break;
+    if (done || stalled()) break;
     race_tic();
   }
-  g_rider_tics = race.clock - race.gate_drop_tic;
   return true;
 }
 
@@ -157,10 +167,8 @@ static bool ride_robots(const LinesArgs& a, int skill, const std::string& file) 
   lines_empty();
   lines_load(file.c_str());
   race.gate_drop_tic = ROBOT_GATE_DROP;
-  // The riders rode about two laps; robots that can't finish in a few
-  // times that are stopped.
-  int limit = race.gate_drop_tic + ROBOT_SLACK * a.robot_laps * g_rider_tics / 2;
-  while (race.clock < limit && !race.results_written) race_tic();
+  int limit = race.gate_drop_tic + ROBOT_LAP_LIMIT * a.robot_laps;
+  while (race.clock < limit && !race.results_written && !stalled()) race_tic();
   return true;
 }
 
