@@ -34,12 +34,21 @@ static void lean_motor(Bike* bike) {
   temporary_motor(bike->bodies[BODY_FRAME], forward, vel, 1000);
 }
 
-static void steer_to_slip(Bike* bike) {
+// Turns the steering hinge toward target (rad): a dead band, then a gain
+// on the remaining angle error less the steering rate; -2/3..2/3.
+static double hinge_correction(const Bike* bike, double target) {
   dJointID steer = bike->joints[JOINT_STEERING];
   double delta = dJointGetHingeAngle(steer), rate = dJointGetHingeAngleRate(steer);
-  double e = clampd(front_slip_angle(bike) - bike->steering / 2 - delta, -0.25, 0.25);
+  double e = clampd(target - delta, -0.25, 0.25);
   double u = dead_band(8 * dead_band(e, 1.0 / 32) - rate, 1.0 / 2400);
-  apply_steering_torque(bike, clampd(u / 2, -2.0 / 3, 2.0 / 3) * bike->steering_strength);
+  return clampd(u / 2, -2.0 / 3, 2.0 / 3);
+}
+
+float bike_slip_steering(const Bike* bike) { return (float)hinge_correction(bike, front_slip_angle(bike)); }
+
+static void steer_to_slip(Bike* bike) {
+  double c = hinge_correction(bike, front_slip_angle(bike) - bike->steering / 2);
+  apply_steering_torque(bike, c * bike->steering_strength);
 }
 
 static void tail_drag(Bike* bike) {

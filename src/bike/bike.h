@@ -435,6 +435,21 @@ float bike_shock_damping_blend(const Bike* bike);
 float engine_rpm(const Bike* bike);
 int bike_gear(const Bike* bike);
 const ContactRecord* bike_contact(const Bike* bike, int wheel);
+// What the auto pilot reads beyond the queries above: a body's velocity
+// (ft/s), the frame's spin in its own axes (rad/s; x pitch with the nose
+// rising, z roll to the left), the steering hinge's angle and rate (rad,
+// rad/s, positive left), and the steering input that turns the front wheel
+// toward zero slip (the arcade rider's correction, -2/3..2/3).
+void bike_body_velocity(const Bike* bike, int body, float out[3]);
+void bike_frame_spin(const Bike* bike, float out[3]);
+float bike_steering_angle(const Bike* bike);
+float bike_steering_rate(const Bike* bike);
+float bike_slip_steering(const Bike* bike);
+// Pushes for one tic, as a stuck robot is helped back to its path: the
+// frame pulled toward a horizontal velocity (ft/s) with at most max_force
+// lbf, and a force (lbf) on the frame's centre.
+void bike_frame_pull(Bike* bike, const float velocity[3], float max_force);
+void bike_frame_force(Bike* bike, const float force[3]);
 
 // Engine and drivetrain.
 float engine_torque(const Bike* bike);  // ft lbf at the present speed and throttle

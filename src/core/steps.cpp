@@ -11,6 +11,7 @@
 #include "core/launch.h"
 #include "race/race.h"
 #include "replay/replay.h"
+#include "robot/robot.h"
 #include "track/track.h"
 
 #include <cstdio>
@@ -155,6 +156,8 @@ void shutdown_network() {}
 void shutdown_race() {
   demo_record_stop();
   demo_playback_close();
+  lines_save();
+  lines_clear();
   log_printf("Deallocating bikes\n");
   bike_destroy_all();
   log_printf("Finished deallocating bikes\n");

@@ -88,6 +88,7 @@ static void slot_work() {
     if (race.slots[s].driver == DRIVER_ROBOT) robot_tic(bike);
     bike_tic(bike);
     if (!race.multiplayer || race.slots[s].driver == DRIVER_LOCAL) timing_check(s);
+    if (simulated_here(s)) record_lines(bike);
   }
 }
 

@@ -1,6 +1,6 @@
-// Robot riders: the roster of robot entrants and the auto pilot. The auto
-// pilot and the racing lines are not built yet: a robot keeps the controls
-// its bike was created with and stands on the grid.
+// Robot riders: the roster of robot entrants, the auto pilot that rides
+// racing lines, and the racing lines themselves (learnt from human riders,
+// tested by the robots, kept per track and skill in a lines file).
 #pragma once
 
 struct Bike;
@@ -30,11 +30,28 @@ void robot_personalities_clear();
 void robot_tic(Bike* bike);
 
 // Racing lines of the track (saved, cleared and read at every reset; their
-// time stamps start over with each race).
+// time stamps start over with each race). lines_choice 0..2 is the robot
+// skill: "lines_novice", "lines_amateur" or "lines_expert" in the track
+// folder. lines_save writes them back only with line learning on
+// (--learn); lines_write writes them to a name whatever the setting.
 void lines_save();
 void lines_clear();
 void lines_read(const char* folder, int lines_choice);
+bool lines_write(const char* name);
+// Reads a lines file into the loaded track's (empty) table; false, with a
+// message saying why, when there is none or it is refused.
+bool lines_load(const char* name);
+const char* lines_file_name(int lines_choice);
 void lines_stamp_reset();
+// Forgets every line of the loaded track (a tool making lines afresh).
+void lines_empty();
+// Lines of the loaded track: the segments and the stored lines.
+int lines_segment_count();
+int lines_stored();
+// Every tic after the bike's own tic and its timing check, for local and
+// robot riders: samples human riders' lines, counts touch-downs, and slows
+// a robot that has finished.
+void record_lines(Bike* bike);
 // A rider passed sequence position k, a counted gate: the line recorder
 // closes the segment that ends there.
 void line_gate_passed(int slot, int k);

@@ -4,7 +4,7 @@
 
 #include "bike/bike.h"
 #include "platform/platform.h"
-#include "robot/robot.h"
+#include "robot/robot_local.h"
 
 static const RobotEntrant kRoster[ROBOT_ROSTER_SIZE] = {
     {"20", "brindle", "kx125", "@rider_body-alt3.png", "@rider_head-alt3.png", "@kx125-alt1.png", "@wheels-alt1.png"},
@@ -93,13 +93,27 @@ const RobotEntrant* robot_roster(int index) {
   return index >= 0 && index < ROBOT_ROSTER_SIZE ? &kRoster[index] : nullptr;
 }
 
-static const char* const kPersonalities[] = {"empty", "quarl", "brindle", "tamsk", "tester"};
+// Personalities: index 0 is no robot. Line modes are the cost modes the
+// robot picks lines by while not leading by more than the threshold, and
+// while leading by more; the reaction is the time from the gate drop to
+// the launch.
+static const Personality kPersonalities[PERSONALITY_COUNT] = {
+    {"empty", 0, 0, 0, 0, 0},
+    {"quarl", 1, 0, 0, 0.2f, 0.4f},
+    {"brindle", 10, 2, 1, 0.2f, 0.4f},
+    {"tamsk", 10, 1, 0, 0.0f, 0.1f},
+    {"tester", 1, 3, 3, 0.2f, 0.4f},
+};
 static int g_personality[BIKE_SLOTS];
+
+const Personality* personality_info(int index) {
+  return &kPersonalities[index > 0 && index < PERSONALITY_COUNT ? index : 0];
+}
 
 void set_personality(Bike* bike, const char* name) {
   if (!bike || bike->slot < 0 || bike->slot >= BIKE_SLOTS) return;
-  for (int i = 1; i < 5; i++) {
-    if (name && !std::strcmp(name, kPersonalities[i])) {
+  for (int i = 1; i < PERSONALITY_COUNT; i++) {
+    if (name && !std::strcmp(name, kPersonalities[i].name)) {
       g_personality[bike->slot] = i;
       return;
     }
@@ -109,7 +123,12 @@ void set_personality(Bike* bike, const char* name) {
 }
 
 int robot_personality(int slot) { return slot >= 0 && slot < BIKE_SLOTS ? g_personality[slot] : 0; }
+int personality_of(const Bike* bike) { return robot_personality(bike->slot); }
 
+// A new race: no robots yet, empty paths and recording buffers.
 void robot_personalities_clear() {
   for (int& p : g_personality) p = 0;
+  robot_states_free();
+  recorders_clear();
+  robot_realign_join();
 }

@@ -9,7 +9,6 @@
 void map_texture_load(const char* path) { log_printf("map '%s' not loaded\n", path); }
 void cameras_read(const char* path) { log_printf("cameras '%s' not read\n", path); }
 
-void lines_free() {}
 void track_script_run(const char* path) { log_printf("script '%s' not run: no script host\n", path); }
 bool editor_active() { return false; }
 void editor_take_track() {}

@@ -103,19 +103,24 @@ TEST(Dwrace, HelpAndRefusals) {
   }
 }
 
-// Robots stand still until the auto pilot exists: the time runs out, the
-// numbers stay finite, and nobody has finished.
-TEST(Dwrace, RobotsOnTheGridUntilTheTimeRunsOut) {
-  RaceRun r = dwrace("--track rabbithill --robots 5 --seconds 20", "robots");
+// Robots on the shipped expert lines leave the grid after the gate drop
+// and pass gates; the numbers stay finite and nobody has finished in 30 s.
+TEST(Dwrace, RobotsRaceOnTheShippedLines) {
+  RaceRun r = dwrace("--track rabbithill --robots 5 --skill expert --seconds 30", "robots");
   ASSERT_EQ(r.status, 0) << r.errors;
   int riders = 0;
   for (const std::string& line : r.lines)
     if (line.rfind("slot=", 0) == 0) {
       riders++;
-      EXPECT_EQ(fields(line)["finished"], "0");
+      auto f = fields(line);
+      EXPECT_EQ(f["finished"], "0");
+      EXPECT_GE(std::stoi(f["progress"]), 1) << line;
     }
   EXPECT_EQ(riders, 5);
   EXPECT_EQ(r.results, "");
+  RaceRun bad = dwrace("--track rabbithill --robots 5 --skill master", "skill");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.errors.find("--skill"), std::string::npos) << bad.errors;
 }
 
 }  // namespace

@@ -7,9 +7,15 @@ set(DW_DATA_DIGEST_SOURCE ${CMAKE_BINARY_DIR}/generated/data_digest.cpp)
 add_custom_command(
   OUTPUT ${DW_DATA_DIR}/zzzz.saf ${DW_DATA_DIGEST_SOURCE}
   COMMAND dwmkdata ${DW_DATA_DIR}
+  # Racing lines for every generated track, made by riding it (a home
+  # folder of its own keeps the user's files out of it).
+  COMMAND ${CMAKE_COMMAND} -E env DW_HOME=${DW_DATA_DIR} XDG_DATA_HOME=${CMAKE_BINARY_DIR}/dwlines_home
+          $<TARGET_FILE:dwlines> --track rabbithill
+  COMMAND ${CMAKE_COMMAND} -E env DW_HOME=${DW_DATA_DIR} XDG_DATA_HOME=${CMAKE_BINARY_DIR}/dwlines_home
+          $<TARGET_FILE:dwlines> --track flattest
   COMMAND ${CMAKE_COMMAND} -DDWSAF=$<TARGET_FILE:dwsaf> -DMARKER=${DW_DATA_DIR}/zzzz.saf
           -DOUT=${DW_DATA_DIGEST_SOURCE} -P ${CMAKE_CURRENT_LIST_DIR}/digest_source.cmake
-  DEPENDS dwmkdata dwsaf ${CMAKE_CURRENT_LIST_DIR}/digest_source.cmake
+  DEPENDS dwmkdata dwsaf dwlines ${CMAKE_CURRENT_LIST_DIR}/digest_source.cmake
   COMMENT "Writing the default data set into ${DW_DATA_DIR}"
   VERBATIM)
 add_custom_target(game_data ALL DEPENDS ${DW_DATA_DIR}/zzzz.saf ${DW_DATA_DIGEST_SOURCE})

@@ -1,5 +1,5 @@
-// dwrace --track NAME [--player SCRIPT] [--robots N] [--laps N]
-//        [--minutes M] [--seconds S] [--seed N] [--erode E] [--record FILE] [--debug]
+// dwrace --track NAME [--player SCRIPT] [--robots N] [--skill SKILL]
+//        [--laps N] [--minutes M] [--seconds S] [--seed N] [--erode E] [--record FILE] [--debug]
 // dwrace --play FILE [--seconds S] [--debug]
 //
 // A whole race without a window or sound, on the game's own race code:
@@ -29,6 +29,7 @@ struct RaceArgs {
   const char* track = nullptr;
   int script = -1;        // dwride script of the player, -1 without one
   int robots = 0;
+  int skill = 0;          // lines the robots ride: 0 novice, 1 amateur, 2 expert
   int laps = 2;
   double minutes = 0;     // time limit, 0 for none
   double seconds = 0;     // simulated time the run may take, 0 for the default
@@ -42,14 +43,15 @@ struct RaceArgs {
 
 static void usage(FILE* out) {
   std::fprintf(out,
-               "usage: dwrace --track NAME [--player SCRIPT] [--robots N] [--laps N] [--minutes M] [--seconds S]\n"
-               "              [--seed N] [--erode E] [--record FILE] [--debug]\n"
+               "usage: dwrace --track NAME [--player SCRIPT] [--robots N] [--skill SKILL] [--laps N] [--minutes M]\n"
+               "              [--seconds S] [--seed N] [--erode E] [--record FILE] [--debug]\n"
                "       dwrace --play FILE [--seconds S] [--debug]\n"
                "  Runs a race on tracks/NAME headless, on the game's race code.\n"
                "  --player SCRIPT  the local rider in slot 0, ridden by a dwride script (%s);\n"
                "                   it waits at the gate until the drop; lap rides whole laps\n"
-               "  --robots N       robots in the next N slots (0..159). The auto pilot is not built yet:\n"
-               "                   robots stand still on the grid, so a race with robots never finishes\n"
+               "  --robots N       robots in the next N slots (0..159), riding the track's racing lines;\n"
+               "                   without a lines file they wait at the gate (the log says why)\n"
+               "  --skill SKILL    the robots' lines: novice (default), amateur or expert\n"
                "  --laps N         lap count (default 2); with --minutes the laps after the time is up\n"
                "  --minutes M      time limit of the race (default none)\n"
                "  --seconds S      simulated seconds to run at most (default 1800; with --play, until the\n"
@@ -60,10 +62,10 @@ static void usage(FILE* out) {
                "  --play FILE      play a demo file back (its track, riders and laps) instead of a race\n"
                "  --debug          debug log lines\n"
                "  Prints the followed bike once per simulated second as key=value pairs (with lap=,\n"
-               "  progress=, position=), then one line per rider of the final running order, then\n"
-               "  tics_per_second= with the ground at the end: height_digest= (RIPEMD-160 of the heights)\n"
-               "  and height_sum=, beside loaded_height_digest= and loaded_height_sum= of the ground as\n"
-               "  loaded. The results file goes to the home folder (results.txt).\n"
+               "  progress=, position=), then one line per rider of the final running order (with\n"
+               "  lap_times=), then tics_per_second= with the ground at the end: height_digest= (RIPEMD-160\n"
+               "  of the heights) and height_sum=, beside loaded_height_digest= and loaded_height_sum= of\n"
+               "  the ground as loaded. The results file goes to the home folder (results.txt).\n"
                "  Exit status 0 when the race finished or the time ran out with finite numbers, 1 otherwise.\n",
                ride_script_names());
 }
@@ -82,6 +84,12 @@ static bool parse_option(RaceArgs* a, const char* name, const char* value) {
   } else if (!std::strcmp(name, "--robots")) {
     if (!ride_parse_number(value, 0, RACE_SLOTS - 1, &v) || v != std::floor(v)) return bad(name, "a whole number 0..159", value);
     a->robots = (int)v;
+  } else if (!std::strcmp(name, "--skill")) {
+    static const char* const skills[] = {"novice", "amateur", "expert"};
+    a->skill = -1;
+    for (int i = 0; i < 3; i++)
+      if (!std::strcmp(value, skills[i])) a->skill = i;
+    if (a->skill < 0) return bad(name, "novice, amateur or expert", value);
   } else if (!std::strcmp(name, "--laps")) {
     if (!ride_parse_number(value, 0, 1000, &v) || v != std::floor(v)) return bad(name, "a whole number 0..1000", value);
     a->laps = (int)v;
@@ -160,9 +168,15 @@ static void final_order() {
     double best = 0;
     best_lap(e.slot, &best);
     double time = e.progress > 0 ? (e.time - race.gate_drop_tic) * RACE_TIC_SECONDS : 0;
-    std::printf("slot=%d number=%s laps=%d progress=%d time=%.3f best_lap=%.3f finished=%d\n", e.slot,
+    std::string laps;
+    for (int lap = 1; lap <= lap_of(e.slot); lap++) {
+      char t[32];
+      std::snprintf(t, sizeof t, "%s%.3f", lap > 1 ? "," : "", lap_time(e.slot, lap));
+      laps += t;
+    }
+    std::printf("slot=%d number=%s laps=%d progress=%d time=%.3f best_lap=%.3f finished=%d lap_times=%s\n", e.slot,
                 race.slots[e.slot].number, lap_of(e.slot), e.progress, time, best,
-                race.slots[e.slot].record.finished ? 1 : 0);
+                race.slots[e.slot].record.finished ? 1 : 0, laps.empty() ? "-" : laps.c_str());
   }
 }
 
@@ -236,7 +250,7 @@ static bool start_race(const RaceArgs& a) {
     return race_reset(entrants, true, false, 0, a.laps, 0) && demo_playing();
   }
   if (a.record) demo_record_path(a.record);
-  return race_reset(entrants, false, a.record != nullptr, limit, a.laps, 0);
+  return race_reset(entrants, false, a.record != nullptr, limit, a.laps, a.skill);
 }
 
 int main(int argc, char** argv) {

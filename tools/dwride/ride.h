@@ -74,3 +74,6 @@ std::string ride_script_report(int script, const Bike* bike);
 // Gates of the first lap the lap script has passed with bike; -1 for the
 // other scripts.
 int ride_script_gates_passed(int script, const Bike* bike);
+// The lap script's pace: its rider's speeds scaled (1 by default; dwlines
+// rides slower and faster riders for the skill levels).
+void ride_script_set_pace(float pace);

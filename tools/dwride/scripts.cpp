@@ -29,6 +29,9 @@ struct ScriptState {
 };
 static ScriptState g_state[BIKE_SLOTS];
 static const RideCourse* g_course;
+static float g_pace = 1;
+
+void ride_script_set_pace(float pace) { g_pace = pace > 0 ? pace : 1; }
 
 void ride_script_start(int script, Bike* bike, const RideCourse* course) {
   g_state[bike->slot] = {};
@@ -123,6 +126,7 @@ static void lap_tic(Bike* bike) {
     const RideGate* after = next < g_course->first_lap.size() ? &g_course->gates[g_course->first_lap[next]] : nullptr;
     lean_rider_tic(bike, &s->rider, g, after, front, &steer, &target);
   }
+  target *= g_pace;
   float u = bike_speed(bike);
   float brake = u > target + 6 ? (u - target - 6) / 10 : 0;
   controls(bike, hold_speed(bike, target), steer, brake > 1 ? 1 : brake);
