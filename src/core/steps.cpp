@@ -84,7 +84,7 @@ static void warp_restart() {
   entrant_codes_rotate(g_entrants);
   int32_t limit = (int32_t)(settings.minutes.value * 60 / SECONDS_PER_TIC);
   if (race_reset(g_entrants, false, settings.record.index == 1, limit, (int)settings.laps.value, lines_choice()))
-    game.watched_slot = race.followed_slot;
+    game.watched_slot = race.followed_slot, view_race_reset(race.followed_slot);
 }
 
 static int running_order_slots(int* slots) {
@@ -108,6 +108,8 @@ static void race_hooks_install() {
     return slot >= 0 && slot < RACE_SLOTS && bikes[slot].in_use && race.slots[slot].driver == DRIVER_LOCAL;
   };
   loop_hooks.running_order = running_order_slots;
+  loop_hooks.select_camera = view_select_camera;
+  loop_hooks.camera_controls = view_camera_controls;
 }
 
 // The first race: a robot in slot 0 rides behind the menus, on the selected
@@ -118,7 +120,8 @@ void startup_first_race() {
   race_hooks_install();
   if (g_selected_track >= track.count) return;
   race_select_track(track.list[g_selected_track].folder);
-  if (race_reset(g_entrants, false, false, 0, 1000, lines_choice())) game.watched_slot = race.followed_slot;
+  if (race_reset(g_entrants, false, false, 0, 1000, lines_choice()))
+    game.watched_slot = race.followed_slot, view_race_reset(race.followed_slot);
 }
 
 void shutdown_network() {}

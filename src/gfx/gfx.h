@@ -101,11 +101,38 @@ void model_insert_lod(Model* head, Model* lod);
 // or at most s x d.
 const Model* model_pick_lod(const Model* head, double distance, double bias, double scale);
 
-// Renderer seams: build the GPU side of a freshly loaded model (display lists
-// or vertex arrays) and release it when the model is deleted. Nothing to do
-// until the renderer hooks in.
+// The GPU side of a model: display lists are built on first draw and
+// deleted with the model.
 void model_prepare_gpu(Model* model);
 void model_release_gpu(Model* model);
+
+// A pose for a skinned model: each bone b moves a bind-pose point v to
+// R_b (v - c_b) + t_b.
+enum { MODEL_POSE_BONES = 16 };
+struct ModelPose {
+  int bone_count;
+  float centres[3 * MODEL_POSE_BONES];       // c_b, model frame (ft)
+  float translations[3 * MODEL_POSE_BONES];  // t_b, model frame (ft)
+  float rotations[9 * MODEL_POSE_BONES];     // R_b, column by column
+};
+// Geometry sent by model drawing since the counters were last cleared.
+struct ModelStats {
+  long polygons;  // triangles
+  long vertices;
+};
+extern ModelStats model_stats;
+// Draws the normal pass of a model (parts up to the first reflective one)
+// at position with a row-major model-to-world rotation, posed (null: bind
+// pose), at the level of detail for the distance from the camera (ft).
+// The caller binds textures and programs. Returns the level drawn.
+const Model* model_draw(const Model* model, const double position[3], const double rotation[9], const ModelPose* pose,
+                        double distance);
+// The reflective parts, coloured (r, g, b) x factor, with the environment
+// texture the caller bound.
+void model_draw_reflections(const Model* model, const double position[3], const double rotation[9],
+                            const ModelPose* pose, double distance);
+// Processor skinning of one part into its second vertex copy.
+void model_skin_part(Model* part, const ModelPose& pose);
 
 // The model as a POV-Ray "mesh2" (several parts inside "union"), as text or
 // written to a stream (the editor's export); false when writing failed.
@@ -292,5 +319,47 @@ struct SceneCamera {
   int first_person_slot;  // slot whose rider's eyes these are, -1 for none
 };
 
-// The bikes and riders of every slot in use, opaque, from the camera.
+// The bikes and riders of every slot in use, opaque, from the camera
+// (projection, view and light already set).
 void bikes_draw(const SceneCamera& camera);
+// The faded ones (ghosts, opacity below 1), after the billboards.
+void bikes_draw_faded(const SceneCamera& camera);
+
+// The projection for a window and the `fov` setting (the horizontal angle
+// of a 4:3 view), and the view matrix of a camera.
+void bikes_projection(int width, int height, double fov, double near_plane, double far_plane);
+void camera_view_matrix(const SceneCamera& camera);
+// A frame of the bikes alone (tools, tests, benchmarks): sky-coloured clear,
+// projection, view, one light, the bikes.
+void bikes_only_frame(const SceneCamera& camera, int width, int height);
+
+// How one bike is drawn: seen from outside, from its own rider's eyes with
+// the rider hidden (hide_rider), or with the first-person body.
+enum BikeView { BIKE_VIEW_OUTSIDE = 0, BIKE_VIEW_HIDDEN = 1, BIKE_VIEW_FIRST_PERSON = 2 };
+// One slot's bike and rider at an opacity, its level of detail by the
+// distance from eye (ft).
+void bike_draw(int slot, int mode, float opacity, const double eye[3]);
+// This frame's opacity of a slot's bike: 1 opaque, 0 hidden.
+float bike_opacity(int slot);
+// The ghost fade of a replayed rider, from the replay subsystem.
+float bike_ghost_opacity(int slot);
+// The bike of a slot is gone: its number plate texture is deleted.
+void bike_look_release(int slot);
+
+// The middle joint (elbow, knee) of a two-bone chain of lengths a (root
+// side) and b from root towards target, bent towards hint. A target beyond
+// 0.95 (a + b) is pulled in to that distance. False when the target could
+// not be reached as given (too far, too near, or on the root); the joint is
+// then the nearest sound pose, never NaN.
+bool ik_two_bone(const double root[3], const double target[3], double a, double b, const double hint[3],
+                 double middle[3]);
+
+// Number plates: colours from a bike texture's info text (default white
+// background, black digits), the 128 x 128 RGBA plate as a mip chain (free
+// with mem_free), and the texture, with the bytes its upload added to
+// texture_memory; deleting it takes exactly those off again.
+void plate_colours(const char* info, uint8_t background[3], uint8_t foreground[3]);
+uint8_t* plate_pixels(const char* number, const uint8_t background[3], const uint8_t foreground[3]);
+unsigned make_number_plate(const char* number, const uint8_t background[3], const uint8_t foreground[3],
+                           uint32_t* bytes_counted);
+void number_plate_delete(unsigned texture, uint32_t bytes_counted);

@@ -2,5 +2,6 @@
 // function; the code that owns the work replaces its body.
 #include "gfx/gfx.h"
 
-// Bikes and riders are not drawn yet: the scene shows the world alone.
-void bikes_draw(const SceneCamera&) {}
+// Ghost fade: until the replay subsystem computes how close a replayed
+// rider is to the first local rider, every bike is drawn opaque.
+float bike_ghost_opacity(int) { return 1; }

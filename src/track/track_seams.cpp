@@ -30,7 +30,6 @@ void billboards_read(const char* path) { log_printf("billboards '%s' not read\n"
 void statues_read(const char* path) { log_printf("statues '%s' not read\n", path); }
 void map_texture_load(const char* path) { log_printf("map '%s' not loaded\n", path); }
 void statue_grid_fill() {}
-void cameras_read(const char* path) { log_printf("cameras '%s' not read\n", path); }
 int statue_count() { return 0; }
 const char* statue_model_file(int) { return nullptr; }
 

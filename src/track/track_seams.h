@@ -17,7 +17,6 @@ void billboards_read(const char* path);
 void statues_read(const char* path);
 void map_texture_load(const char* path);
 void statue_grid_fill();
-void cameras_read(const char* path);
 // Statue models in statue order (null for a statue without a model).
 int statue_count();
 const char* statue_model_file(int i);
