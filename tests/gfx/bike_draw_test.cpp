@@ -134,15 +134,40 @@ TEST_F(WithData, PlatePixels) {
   }
 }
 
-// The wheels carry a "_lod5" level: from 32 ft on (scale 1, bias 0).
-TEST_F(WithData, WheelLevelOfDetailByDistance) {
-  const Model* wheel = get_model("@front_wheel.qm");
-  ASSERT_NE(wheel, nullptr);
-  ASSERT_NE(wheel->next_lod, nullptr);
-  EXPECT_EQ(model_pick_lod(wheel, 31.9, 0, 1), wheel);
-  EXPECT_EQ(model_pick_lod(wheel, 32, 0, 1), wheel->next_lod);
-  EXPECT_LT(wheel->next_lod->triangle_count, wheel->triangle_count / 2);
-  EXPECT_EQ(model_pick_lod(wheel, 1000, 0, 1), wheel->next_lod);
+// Wheels and rider carry coarser levels: each from 2^level ft on (scale 1,
+// bias 0), each lighter than the last.
+TEST_F(WithData, LevelOfDetailByDistance) {
+  struct Case {
+    const char* path;
+    std::vector<double> levels;  // distances of the chain after the base
+  } cases[] = {
+      {"@front_wheel.qm", {16, 32, 128}},
+      {"@rear_wheel.qm", {16, 32, 128}},
+      {"@rider_body.qm", {32}},
+      {"@rider_head.qm", {32}},
+  };
+  auto triangles = [](const Model* m) {
+    int n = 0;
+    for (; m; m = m->next_part) n += m->triangle_count;
+    return n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Model* base = get_model(c.path);
+    ASSERT_NE(base, nullptr);
+    const Model* previous = base;
+    for (double d : c.levels) {
+      const Model* lod = previous->next_lod;
+      ASSERT_NE(lod, nullptr);
+      EXPECT_FLOAT_EQ(lod->lod_distance, d);
+      EXPECT_EQ(model_pick_lod(base, d - 0.01, 0, 1), previous);
+      EXPECT_EQ(model_pick_lod(base, d, 0, 1), lod);
+      EXPECT_LT(triangles(lod), triangles(previous));
+      previous = lod;
+    }
+    EXPECT_EQ(previous->next_lod, nullptr);
+    EXPECT_EQ(model_pick_lod(base, 5000, 0, 1), previous);
+  }
   delete_all_models();
 }
 

@@ -23,6 +23,7 @@ GameWindow* shot_window(int width, int height) {
   if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   GameWindow* w = window_create("Dirtwave bikes", width, height, 24, 8, 16, 0, 0);
   if (!w) return nullptr;
+  settings_defaults();  // the shader choice is the game's default
   probe_gl();
   derive_capabilities();
   return w;
@@ -30,8 +31,8 @@ GameWindow* shot_window(int width, int height) {
 
 bool shot_race(const char* track_name, int robots) {
   launch_defaults();
-  render_params_derive();
   settings_defaults();
+  render_params_derive();
   startup_default_bike();
   std::string folder = std::string("tracks/") + track_name;
   race_select_track(folder.c_str());
