@@ -133,7 +133,3 @@ void shutdown_race() {
   track_unload();
   physics_world_destroy();
 }
-
-// The loading screen is drawn by the scene renderer; its messages are
-// logged by the callers.
-void loading_screen(const char*) {}

@@ -123,7 +123,8 @@ static void draw_on(BikeDrawing* d, const Model* model, const Frame& at, const M
 
 static void reflections(const BikeDrawing& d) {
   if (!d.shine_count) return;
-  static unsigned environment = load_texture("@sky-env.ppm");
+  // Looked up each time: a track change may delete the one of an older track.
+  unsigned environment = load_texture("@sky-env.ppm");
   glDisable(GL_LIGHTING);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
