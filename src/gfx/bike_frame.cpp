@@ -42,6 +42,7 @@ void bikes_only_frame(const SceneCamera& camera, int width, int height) {
   glLightfv(GL_LIGHT0, GL_AMBIENT, grey);
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, global);
   glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+  glFogf(GL_FOG_DENSITY, 0);  // the programs fog by the density whether fog is on or not
   glEnable(GL_CULL_FACE);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_ALPHA_TEST);
