@@ -56,8 +56,8 @@ static void first_person_camera(int slot, SceneCamera* out) {
   for (int i = 0; i < 3; i++) {
     double y = r[i * 4 + 1], z = r[i * 4 + 2];
     out->axes[0 + i] = r[i * 4 + 0];
-    out->axes[3 + i] = c * y + s * z;  // turned about x so that the view tilts down
-    out->axes[6 + i] = -s * y + c * z;
+    out->axes[3 + i] = c * y - s * z;  // turned about x so that the view tilts down
+    out->axes[6 + i] = s * y + c * z;
   }
   out->first_person_slot = slot;
 }
