@@ -15,6 +15,7 @@
 #include "core/launch.h"
 #include "core/view_local.h"
 #include "files/settings.h"
+#include "gfx/gfx.h"
 #include "track/track.h"
 
 using namespace bike_test;
@@ -94,6 +95,38 @@ TEST_F(ChaseCamera, FollowsTheVelocityAtSpeed) {
   EXPECT_NEAR(centre[0] - eye[0], settings.third_person_distance.value, 1e-6);
   EXPECT_NEAR(centre[2] - eye[2], 0, 1e-6);
   EXPECT_GE(eye[1], centre[1] + settings.third_person_height.value - 1e-9);
+}
+
+// The rider's eyes look along the bike, tilted down by first_person_angle,
+// and the chase view looks at the bike from behind it.
+TEST_F(ChaseCamera, ViewCameraOfEachView) {
+  LoopHooks saved = loop_hooks;
+  loop_hooks.track_loaded = [] { return true; };
+  loop_hooks.slot_has_bike = [](int slot) { return slot == 0; };
+  game.watched_slot = 0;
+  struct Case {
+    int view;
+    double angle;       // first_person_angle (degrees)
+    double pitch_sign;  // 0 level, -1 looking down
+  } cases[] = {{VIEW_FIRST_PERSON, 0, 0}, {VIEW_FIRST_PERSON, 20, -1}, {VIEW_CHASE, 0, -1}};
+  for (const Case& c : cases) {
+    real_set(&settings.first_person_angle, c.angle);
+    game.view = c.view;
+    SceneCamera cam;
+    ASSERT_TRUE(view_camera(&cam));
+    double up = -cam.axes[7];  // the view direction is -z
+    if (c.pitch_sign == 0) {
+      EXPECT_NEAR(up, 0, 0.05);
+    } else {
+      EXPECT_LT(up, -0.05);
+    }
+    if (c.view == VIEW_FIRST_PERSON) {
+      EXPECT_EQ(cam.first_person_slot, 0);
+      if (c.angle > 0) EXPECT_NEAR(std::asin(-up), c.angle * M_PI / 180, 0.05);
+    }
+    EXPECT_TRUE(finite9(cam.eye, 3) && finite9(cam.axes, 9));
+  }
+  loop_hooks = saved;
 }
 
 class GroundHeight : public testing::Test {
