@@ -103,6 +103,7 @@ Bike* bike_create(const char* model_name, int slot, bool local, int number, cons
 
 void bike_destroy(Bike* bike) {
   if (!bike || !bike->in_use) return;
+  bike_look_release(bike->slot);  // its number plate texture
   for (int i = 0; i < BIKE_JOINTS; i++)
     if (bike->joints[i]) dJointDestroy(bike->joints[i]);
   for (int i = 0; i < BIKE_BODIES; i++)

@@ -134,6 +134,31 @@ struct SceneCamera;
 // The camera of the current view for this frame; false when there is
 // nothing to look at (no track).
 bool view_camera(SceneCamera* out);
+// Digit keys: 0 the free camera, 1.. the track's TV cameras (the last one
+// for a digit past them).
+void view_select_camera(int digit);
+// Once a tic when not riding: orbiting in the chase view, the camera
+// controls in the track-camera view.
+void view_camera_controls(const double* channels);
+// A race reset: the free camera goes 5 ft above the followed bike.
+void view_race_reset(int followed_slot);
+// The terrain height smoothed over a disc of 10 ft around (x, z).
+double camera_ground_height(double x, double z);
+
+// One tic of a camera's aim.
+struct CameraAim {
+  bool automatic;      // follow the target (else the player pans)
+  bool just_switched;  // the camera was selected this tic: aim at once
+  double target[3];    // ft
+  double velocity[3];  // ft/s
+  double pan_yaw;      // channel 0, -1..1 (turn rate 3 pi/8 rad/s at full)
+  double pan_pitch;    // channel 4, -1..1 (pi/4 rad/s at full)
+};
+struct CameraRecord;
+void camera_aim(CameraRecord* camera, const CameraAim& aim);
+// Per-tic camera controls of the two views (view_camera_controls picks).
+void orbit_controls(const double* channels);
+void track_camera_controls(const double* channels);
 
 // One pass of the main loop; false once quit is set.
 bool loop_frame();

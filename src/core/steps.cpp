@@ -98,7 +98,7 @@ static void warp_restart() {
   entrant_codes_rotate(g_entrants);
   int32_t limit = (int32_t)(settings.minutes.value * 60 / SECONDS_PER_TIC);
   if (race_reset(g_entrants, false, settings.record.index == 1, limit, (int)settings.laps.value, lines_choice()))
-    game.watched_slot = race.followed_slot;
+    game.watched_slot = race.followed_slot, view_race_reset(race.followed_slot);
 }
 
 static int running_order_slots(int* slots) {
@@ -129,6 +129,8 @@ static void race_hooks_install() {
   };
   loop_hooks.running_order = running_order_slots;
   loop_hooks.terrain_frame = terrain_frame;
+  loop_hooks.select_camera = view_select_camera;
+  loop_hooks.camera_controls = view_camera_controls;
 }
 
 // The first race: a robot in slot 0 rides behind the menus, on the selected
@@ -143,13 +145,15 @@ void startup_first_race() {
     demo_playback_choose(launch.demo_file);
     if (race_reset(g_entrants, true, false, 0, 1000, lines_choice()) && demo_playing()) {
       game.watched_slot = race.followed_slot;
+      view_race_reset(race.followed_slot);
       return;
     }
     console_printf("Can't play demo '%.900s'", launch.demo_file);
     demo_playback_choose("");
   }
   g_entrants[0] = ENTRANT_ROBOT;
-  if (race_reset(g_entrants, false, false, 0, 1000, lines_choice())) game.watched_slot = race.followed_slot;
+  if (race_reset(g_entrants, false, false, 0, 1000, lines_choice()))
+    game.watched_slot = race.followed_slot, view_race_reset(race.followed_slot);
 }
 
 void shutdown_network() {}
@@ -165,7 +169,3 @@ void shutdown_race() {
   track_unload();
   physics_world_destroy();
 }
-
-// The loading screen is drawn by the scene renderer; its messages are
-// logged by the callers.
-void loading_screen(const char*) {}

@@ -4,8 +4,10 @@
 #include "bike/bike.h"
 #include "files/settings.h"
 #include "gfx/gfx.h"
+#include "core/view_local.h"
 
 #include <cmath>
+#include <cstdio>
 
 static bool track_loaded() { return loop_hooks.track_loaded && loop_hooks.track_loaded(); }
 static bool watched_has_bike() { return loop_hooks.slot_has_bike && loop_hooks.slot_has_bike(game.watched_slot); }
@@ -54,23 +56,59 @@ static void first_person_camera(int slot, SceneCamera* out) {
   for (int i = 0; i < 3; i++) {
     double y = r[i * 4 + 1], z = r[i * 4 + 2];
     out->axes[0 + i] = r[i * 4 + 0];
-    out->axes[3 + i] = c * y + s * z;  // turned about x so that the view tilts down
-    out->axes[6 + i] = -s * y + c * z;
+    out->axes[3 + i] = c * y - s * z;  // turned about x so that the view tilts down
+    out->axes[6 + i] = s * y + c * z;
   }
   out->first_person_slot = slot;
 }
 
+ViewState view_state = {0, 10, 5, {0, 0, -1}, -1, {{0, 0, 0}, 0, 0, 0, 0, 90, 0}, 0, false, 0};
+
+// Under --print-orientation every first-person frame prints the race time,
+// the eye and the camera's x and z axes.
+static void print_orientation(const SceneCamera& c) {
+  double t = loop_hooks.race_tic_count ? loop_hooks.race_tic_count() * SECONDS_PER_TIC : 0;
+  std::printf("t=%f p0=%f p1=%f p2=%f x0=%f x1=%f x2=%f z0=%f z1=%f z2=%f\n", t, c.eye[0], c.eye[1], c.eye[2],
+              c.axes[0], c.axes[1], c.axes[2], c.axes[6], c.axes[7], c.axes[8]);
+}
+
+static void chase_view(int slot, SceneCamera* out) {
+  double centre[3];
+  chase_camera(&bikes[slot], game_riding(), out->eye, centre);
+  axes_looking_at(out->eye, centre, out->axes);
+}
+
+static void track_camera_view(SceneCamera* out) {
+  const CameraRecord* c = selected_camera_record();
+  for (int i = 0; i < 3; i++) out->eye[i] = c->position[i];
+  axes_from_angles(c->yaw, c->pitch, out->axes);
+  out->fov = c->fov;
+}
+
 bool view_camera(SceneCamera* out) {
-  if (!track_loaded()) return false;
+  if (!track_loaded() || game.view == VIEW_NO_TRACK) return false;
   *out = SceneCamera{};
   out->fov = (float)settings.fov.value;
   out->first_person_slot = -1;
   int slot = game.watched_slot;
-  if (watched_has_bike() && slot >= 0 && slot < BIKE_SLOTS) {
-    first_person_camera(slot, out);
-    return true;
+  bool bike = watched_has_bike() && slot >= 0 && slot < BIKE_SLOTS;
+  switch (bike ? game.view : VIEW_TRACK_CAMERA) {
+    case VIEW_FIRST_PERSON:
+      first_person_camera(slot, out);
+      if (launch.print_orientation) print_orientation(*out);
+      break;
+    case VIEW_CHASE:
+    case VIEW_EDITOR:  // the editor's own camera joins here; until then it chases
+      chase_view(slot, out);
+      break;
+    default:
+      track_camera_view(out);
+      break;
   }
-  // No bike to watch: the free camera's starting place, looking down -z.
-  out->axes[0] = out->axes[4] = out->axes[8] = 1;
   return true;
+}
+
+void view_camera_controls(const double* channels) {
+  if (game.view == VIEW_CHASE) orbit_controls(channels);
+  else if (game.view == VIEW_TRACK_CAMERA) track_camera_controls(channels);
 }

@@ -101,9 +101,8 @@ void model_insert_lod(Model* head, Model* lod);
 // or at most s x d.
 const Model* model_pick_lod(const Model* head, double distance, double bias, double scale);
 
-// Renderer seams: build the GPU side of a freshly loaded model (display lists
-// or vertex arrays) and release it when the model is deleted. Nothing to do
-// until the renderer hooks in.
+// The GPU side of a model: display lists are built on first draw and
+// deleted with the model.
 void model_prepare_gpu(Model* model);
 void model_release_gpu(Model* model);
 
@@ -132,6 +131,8 @@ const Model* model_draw(const Model* model, const double position[3], const doub
 // texture the caller bound.
 void model_draw_reflections(const Model* model, const double position[3], const double rotation[9],
                             const ModelPose* pose, double distance);
+// Processor skinning of one part into its second vertex copy.
+void model_skin_part(Model* part, const ModelPose& pose);
 
 // The model as a POV-Ray "mesh2" (several parts inside "union"), as text or
 // written to a stream (the editor's export); false when writing failed.
@@ -358,3 +359,44 @@ int billboards_order(const SceneCamera& camera, int lookahead, int* out);
 // particles and flaggers), and the stable radix sort of keys into order.
 uint32_t billboard_depth_key(const SceneCamera& camera, const float position[3], float offset);
 void radix_sort_keys(const uint32_t* keys, int* order, int* scratch, int n);
+
+// The projection for a window and the `fov` setting (the horizontal angle
+// of a 4:3 view), and the view matrix of a camera.
+void bikes_projection(int width, int height, double fov, double near_plane, double far_plane);
+void camera_view_matrix(const SceneCamera& camera);
+// A frame of the bikes alone (tools, tests, benchmarks): sky-coloured clear,
+// projection, view, one light, the bikes.
+void bikes_only_frame(const SceneCamera& camera, int width, int height);
+
+// The loading screen's message at the top left (25 lines to the screen) and
+// the build label at the bottom right, over the title picture.
+void loading_text_draw(const char* message, int width, int height);
+
+// How one bike is drawn: seen from outside, from its own rider's eyes with
+// the rider hidden (hide_rider), or with the first-person body.
+enum BikeView { BIKE_VIEW_OUTSIDE = 0, BIKE_VIEW_HIDDEN = 1, BIKE_VIEW_FIRST_PERSON = 2 };
+// One slot's bike and rider at an opacity, its level of detail by the
+// distance from eye (ft).
+void bike_draw(int slot, int mode, float opacity, const double eye[3]);
+// This frame's opacity of a slot's bike: 1 opaque, 0 hidden.
+float bike_opacity(int slot);
+// The bike of a slot is gone: its number plate texture is deleted.
+void bike_look_release(int slot);
+
+// The middle joint (elbow, knee) of a two-bone chain of lengths a (root
+// side) and b from root towards target, bent towards hint. A target beyond
+// 0.95 (a + b) is pulled in to that distance. False when the target could
+// not be reached as given (too far, too near, or on the root); the joint is
+// then the nearest sound pose, never NaN.
+bool ik_two_bone(const double root[3], const double target[3], double a, double b, const double hint[3],
+                 double middle[3]);
+
+// Number plates: colours from a bike texture's info text (default white
+// background, black digits), the 128 x 128 RGBA plate as a mip chain (free
+// with mem_free), and the texture, with the bytes its upload added to
+// texture_memory; deleting it takes exactly those off again.
+void plate_colours(const char* info, uint8_t background[3], uint8_t foreground[3]);
+uint8_t* plate_pixels(const char* number, const uint8_t background[3], const uint8_t foreground[3]);
+unsigned make_number_plate(const char* number, const uint8_t background[3], const uint8_t foreground[3],
+                           uint32_t* bytes_counted);
+void number_plate_delete(unsigned texture, uint32_t bytes_counted);

@@ -488,6 +488,26 @@ struct TrackState {
 
 extern TrackState track;
 
+// A camera's place and aim: the track's TV cameras and the free camera.
+struct CameraRecord {
+  float position[3];         // ft, world
+  float yaw, pitch;          // rad; yaw = atan2(dx, dz) of the view, pitch up
+  float yaw_rate, pitch_rate;  // rad/s, the aiming state
+  float fov;                 // degrees
+  float auto_size;           // ft framed by the auto field of view, 0 = off
+};
+
+enum { CAMERA_GATES = 256 };
+struct TrackCameras {
+  CameraRecord* list;        // the loaded track's TV cameras
+  int count;
+  int gate_camera[CAMERA_GATES];  // camera showing a rider at a gate, -1 = none
+};
+// Read by the track load from "cameras" (replacing the last track's).
+void cameras_read(const char* path);
+void cameras_free();
+const TrackCameras* track_cameras();
+
 struct SceneCamera;
 // The ground of the loaded track as seen from the camera (projection and
 // modelview already set).

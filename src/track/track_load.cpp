@@ -127,6 +127,7 @@ void track_unload() {
   timing_free();
   lines_free();
   objects_free();
+  cameras_free();
   terrain_textures_free();
   terrain_free();
   track.loaded = false;

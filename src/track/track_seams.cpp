@@ -7,7 +7,6 @@
 #include "track/track_seams.h"
 
 void map_texture_load(const char* path) { log_printf("map '%s' not loaded\n", path); }
-void cameras_read(const char* path) { log_printf("cameras '%s' not read\n", path); }
 
 void track_script_run(const char* path) { log_printf("script '%s' not run: no script host\n", path); }
 bool editor_active() { return false; }

@@ -10,7 +10,6 @@
 
 // The scenery objects, lighting and roost are declared in track.h.
 void map_texture_load(const char* path);
-void cameras_read(const char* path);
 
 // Racing lines, track script and editor.
 void lines_free();

@@ -88,12 +88,14 @@ TEST_F(BikeData, WheelsFitTheirTyresAndHaveADistantVersion) {
     EXPECT_NEAR(b.hi[1], rolling, rolling * 0.05);  // the tread at the rolling radius
     EXPECT_NEAR(-b.lo[2], rolling, rolling * 0.05);
     EXPECT_LT(b.hi[0] - b.lo[0], 1.0);               // narrower than a foot across the axle
-    ASSERT_NE(m->next_lod, nullptr);
-    EXPECT_FLOAT_EQ(m->next_lod->lod_distance, 32);
-    EXPECT_EQ(model_pick_lod(m, 40, 0, 1), m->next_lod);
+    const Model* far = m->next_lod;
+    while (far && far->lod_distance < 32) far = far->next_lod;
+    ASSERT_NE(far, nullptr);
+    EXPECT_FLOAT_EQ(far->lod_distance, 32);
+    EXPECT_EQ(model_pick_lod(m, 40, 0, 1), far);
     int near_triangles = 0, far_triangles = 0;
     for (const Model* p = m; p; p = p->next_part) near_triangles += p->triangle_count;
-    for (const Model* p = m->next_lod; p; p = p->next_part) far_triangles += p->triangle_count;
+    for (const Model* p = far; p; p = p->next_part) far_triangles += p->triangle_count;
     EXPECT_LT(far_triangles * 2, near_triangles);
   }
 }

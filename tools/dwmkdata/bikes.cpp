@@ -33,20 +33,26 @@ bool write_bike_models(const std::string& out, const BikeModel& b) {
 }
 
 bool write_shared_models(const std::string& out, const BikeModel& d) {
-  bool ok = mk_write_text(out, "front_wheel.qm", front_wheel_qm(d, false));
-  ok = mk_write_text(out, "rear_wheel.qm", rear_wheel_qm(d, false)) && ok;
-  // From 32 ft away the spokes are a blur: leave them out.
-  ok = mk_write_text(out, "front_wheel_lod5.qm", front_wheel_qm(d, true)) && ok;
-  ok = mk_write_text(out, "rear_wheel_lod5.qm", rear_wheel_qm(d, true)) && ok;
+  bool ok = true;
+  // Far away the spokes thin out and then go, and the tyre gets plainer.
+  for (int i = 0; i < WHEEL_DETAIL_LEVELS; i++) {
+    std::string lod = i ? "_lod" + std::to_string(kWheelLodLevel[i]) : "";
+    ok = mk_write_text(out, "front_wheel" + lod + ".qm", front_wheel_qm(d, i)) && ok;
+    ok = mk_write_text(out, "rear_wheel" + lod + ".qm", rear_wheel_qm(d, i)) && ok;
+  }
   ok = mk_write_text(out, "rider_body.qm", rider_body_qm(d, false)) && ok;
+  ok = mk_write_text(out, "rider_body_lod5.qm", rider_body_qm(d, false, true)) && ok;
   ok = mk_write_text(out, "rider_body_fp.qm", rider_body_qm(d, true)) && ok;
   ok = mk_write_text(out, "rider_head.qm", rider_head_qm()) && ok;
+  ok = mk_write_text(out, "rider_head_lod5.qm", rider_head_qm(true)) && ok;
   ok = mk_write_text(out, "rider_plate.qm", rider_plate_qm(d)) && ok;
   for (const auto& [name, text] : stock_shapes(d)) ok = mk_write_text(out, name, text) && ok;
   return ok;
 }
 
 }  // namespace
+
+const int kWheelLodLevel[WHEEL_DETAIL_LEVELS] = {0, 4, 5, 7};
 
 bool mk_bikes(const std::string& outdir) {
   bool ok = write_shared_models(outdir, *bike_model(BIKE_DEFAULT_MODEL));

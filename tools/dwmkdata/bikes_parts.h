@@ -39,15 +39,19 @@ std::string swingarm_qm(const BikeModel& b, const BikeStyle& s);
 std::string side_plates_qm(const BikeModel& b, const BikeStyle& s);
 std::string front_plate_qm(const BikeModel& b, const BikeStyle& s);
 
-// distant: the coarse version for a "_lod" file (no spokes, fewer segments).
-std::string front_wheel_qm(const BikeModel& b, bool distant);
-std::string rear_wheel_qm(const BikeModel& b, bool distant);
+// Wheels by level of detail: 0 the full wheel, then coarser ones for the
+// "_lod4", "_lod5" and "_lod7" files (fewer spokes, then none, fewer segments).
+enum { WHEEL_DETAIL_LEVELS = 4 };
+extern const int kWheelLodLevel[WHEEL_DETAIL_LEVELS];
+std::string front_wheel_qm(const BikeModel& b, int detail);
+std::string rear_wheel_qm(const BikeModel& b, int detail);
 
 // The rider: a skinned body of nine bones (see bikes_rider.cpp), the body
 // for the first-person view, the helmeted head and the number plate on the
 // rider's back.
-std::string rider_body_qm(const BikeModel& b, bool first_person);
-std::string rider_head_qm();
+// coarse: the version for the "_lod5" file (fewer sides all round).
+std::string rider_body_qm(const BikeModel& b, bool first_person, bool coarse = false);
+std::string rider_head_qm(bool coarse = false);
 std::string rider_plate_qm(const BikeModel& b);
 
 // The seven stock collision shapes, by file name ("generic_frame.shp", ...).

@@ -56,6 +56,7 @@ void rim_and_hub(Mesh* m, const WheelSpec& w) {
 }
 
 void disc(Mesh* m, const WheelSpec& w) {
+  if (w.segments < 16) return;  // too far away to see
   m->begin_part(48, 0.6, 0.6, 0.6);
   double x = w.disc_x, t = 0.015, ro = w.disc_r, ri = 0.6 * w.disc_r;
   auto wave = [](double angle, int k) { return k == 1 || k == 2 ? 1 + 0.04 * std::sin(12 * angle) : 1.0; };
@@ -63,7 +64,7 @@ void disc(Mesh* m, const WheelSpec& w) {
 }
 
 void sprocket(Mesh* m, const WheelSpec& w, int teeth) {
-  if (w.sprocket_r <= 0) return;
+  if (w.sprocket_r <= 0 || w.segments < 16) return;
   double x = -w.disc_x, t = 0.02, ro = w.sprocket_r, ri = 0.55 * w.sprocket_r;
   auto tooth = [teeth](double angle, int k) {
     if (k != 1 && k != 2) return 1.0;
@@ -84,16 +85,21 @@ std::string wheel(const WheelSpec& w, int teeth) {
 
 }  // namespace
 
-std::string front_wheel_qm(const BikeModel& b, bool distant) {
+// Spokes and segments around by level of detail: full, from 16 ft, from 32 ft
+// (the spokes a blur), from 128 ft (a plain ring).
+const int kSpokes[WHEEL_DETAIL_LEVELS] = {36, 18, 0, 0};
+const int kSegments[WHEEL_DETAIL_LEVELS] = {64, 40, 24, 10};
+
+std::string front_wheel_qm(const BikeModel& b, int detail) {
   const WheelBlock& f = b.front_wheel;
   WheelSpec w{f.tire_ring_radius, f.tire_section_radius, f.tire_section_radius * 0.85, -0.33, 0.44, 0,
-              distant ? 0 : 36, distant ? 24 : 64};
+              kSpokes[detail], kSegments[detail]};
   return wheel(w, 0);
 }
 
-std::string rear_wheel_qm(const BikeModel& b, bool distant) {
+std::string rear_wheel_qm(const BikeModel& b, int detail) {
   const WheelBlock& r = b.rear_wheel;
   WheelSpec w{r.tire_ring_radius, r.tire_section_radius, r.tire_section_radius * 1.05, 0.33, 0.36, 0.36,
-              distant ? 0 : 36, distant ? 24 : 64};
-  return wheel(w, distant ? 12 : (int)b.rear_sprocket);
+              kSpokes[detail], kSegments[detail]};
+  return wheel(w, detail ? 12 : (int)b.rear_sprocket);
 }
