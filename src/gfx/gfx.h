@@ -294,3 +294,32 @@ struct SceneCamera {
 
 // The bikes and riders of every slot in use, opaque, from the camera.
 void bikes_draw(const SceneCamera& camera);
+
+// ---------------------------------------------------------------------------
+// HUD
+// ---------------------------------------------------------------------------
+
+// What the renderers drew this frame, counted as they draw; the HUD shows
+// them with their running maxima and then starts the counts again.
+enum RenderCounter {
+  RS_GROUND_POLYGONS, RS_MODEL_POLYGONS, RS_BILLBOARDS, RS_DECALS, RS_TEXTURE_CHANGES, RS_SHADER_CHANGES,
+  RENDER_COUNTERS
+};
+struct RenderStats {
+  int counts[RENDER_COUNTERS];   // this frame (shader changes come from gl_caps.program_changes)
+  int maxima[RENDER_COUNTERS];   // since the statistics were last switched on
+  int terrain_texture_age;       // frames since the ground texture was rebuilt
+  int reshades_pending;          // terrain tiles waiting to be reshaded
+  bool shown;                    // switched on (renderstats); --draw-render-stats also shows them
+};
+extern RenderStats render_stats;
+// Switches the statistics on and starts their maxima again.
+void render_stats_show();
+void render_stats_frame_end();
+
+// Everything drawn over the scene for the watched slot (dashboard, map,
+// broadcast ticker, results table, text column), by the current view;
+// nothing under --hidden-hud. Called after the scene, before the capture.
+void hud_draw(int width, int height);
+// The captions drawn after the frame capture ("Paused").
+void hud_captions_draw(int width, int height);

@@ -1,5 +1,5 @@
 // dwrace --track NAME [--player SCRIPT] [--robots N] [--laps N]
-//        [--minutes M] [--seconds S] [--seed N] [--debug]
+//        [--minutes M] [--seconds S] [--seed N] [--debug] [--hud-results]
 //
 // A whole race without a window or sound, on the game's own race code:
 // the reset lines the entrants up, race tics run until the race is over or
@@ -19,6 +19,7 @@
 #include "core/startup.h"
 #include "files/files.h"
 #include "files/settings.h"
+#include "gfx/hud_local.h"
 #include "race/race.h"
 #include "ride.h"
 #include "track/track.h"
@@ -32,13 +33,14 @@ struct RaceArgs {
   double seconds = 1800;  // simulated time the run may take
   long seed = 0;
   bool debug = false;
+  bool hud_results = false;  // print the HUD's results table at the end
   bool help = false;
 };
 
 static void usage(FILE* out) {
   std::fprintf(out,
                "usage: dwrace --track NAME [--player SCRIPT] [--robots N] [--laps N] [--minutes M] [--seconds S]\n"
-               "              [--seed N] [--debug]\n"
+               "              [--seed N] [--debug] [--hud-results]\n"
                "  Runs a race on tracks/NAME headless, on the game's race code.\n"
                "  --player SCRIPT  the local rider in slot 0, ridden by a dwride script (%s);\n"
                "                   it waits at the gate until the drop; lap rides whole laps\n"
@@ -49,6 +51,7 @@ static void usage(FILE* out) {
                "  --seconds S      simulated seconds to run at most (default 1800)\n"
                "  --seed N         race clock the reset seeds the shared random generator with (default 0)\n"
                "  --debug          debug log lines\n"
+               "  --hud-results    at the end, the HUD's results table as hud_text=...|x=|y=|size= lines\n"
                "  Prints the followed bike once per simulated second as key=value pairs (with lap=,\n"
                "  progress=, position=), then one line per rider of the final running order, then\n"
                "  tics_per_second=. The results file goes to the home folder (results.txt).\n"
@@ -99,6 +102,10 @@ static bool parse_args(int argc, char** argv, RaceArgs* a) {
       a->debug = true;
       continue;
     }
+    if (!std::strcmp(argv[i], "--hud-results")) {
+      a->hud_results = true;
+      continue;
+    }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "dwrace: '%s' needs a value\n", argv[i]);
       return false;
@@ -142,6 +149,16 @@ static void final_order() {
     std::printf("slot=%d number=%s laps=%d progress=%d time=%.3f best_lap=%.3f finished=%d\n", e.slot,
                 race.slots[e.slot].number, lap_of(e.slot), e.progress, time, best,
                 race.slots[e.slot].record.finished ? 1 : 0);
+  }
+}
+
+// The results table as the HUD lays it out for the watched slot 0.
+static void hud_results_print() {
+  static HudLayout layout;
+  results_table_build(0, &layout);
+  for (int i = 0; i < layout.count; i++) {
+    const HudItem& it = layout.items[i];
+    if (!it.box) std::printf("hud_text=%s|x=%.2f|y=%.2f|size=%.2f\n", it.text, it.x, it.y, it.size);
   }
 }
 
@@ -219,6 +236,7 @@ int main(int argc, char** argv) {
   static RideCourse course = ride_course_from_timing(args.laps > 0 ? args.laps + 1 : 2);
   if (args.script >= 0) ride_script_start(args.script, &bikes[0], &course);
   bool ok = run(args);
+  if (args.hud_results) hud_results_print();
   physics_world_destroy();
   track_unload();
   vfs_shutdown();
