@@ -15,6 +15,7 @@
 static const float kTextLines = 50;      // the results table and text column
 static const float kCaptionLines = 30;
 static const float kColumnBesideTable = 19.5f;
+static const float kMargin = 0.25f;  // keeps the column off the window edge
 
 static bool riding_view() { return game.view == VIEW_FIRST_PERSON || game.view == VIEW_CHASE; }
 
@@ -33,7 +34,7 @@ static void hud_text(int slot) {
   results_table_build(slot, &layout);
   float x = layout.count > 0 ? kColumnBesideTable : 0;
   text_column_build(slot, x, 0, &layout);
-  layout_draw(layout, kTextLines);
+  layout_draw(layout, kTextLines, kMargin, kMargin / 2);
 }
 
 // GL state the scene may have left: the HUD draws with the fixed pipeline

@@ -11,7 +11,9 @@
 #include "gfx/gfx.h"
 #include "gfx/hud_local.h"
 #include "race/race.h"
+#include "platform/platform.h"
 #include "track/track.h"
+#include "track/track_seams.h"
 
 static const float kLeanUnit = 0.93361005f;   // ring radius, fraction of the half-height
 static const float kMapUnit = 0.46680503f;    // map side at scale 1, fraction of the half-height
@@ -59,21 +61,18 @@ void hud_lean(const HudView& v, int slot) {
   glLoadIdentity();
 }
 
-// The track's overview map, looked up once per track; 0 when it has none.
-static unsigned map_texture() {
-  static const char* folder;
-  static unsigned texture;
-  if (track.folder != folder) {
-    folder = track.folder;
-    texture = 0;
-    char name[1100];
-    std::snprintf(name, sizeof name, "!@%s/map.png", folder ? folder : "");
-    if (Stream* s = folder ? stream_open(name + 1, "rb") : nullptr) {
-      stream_close(s);
-      texture = load_texture(name);
-    }
-  }
-  return texture;
+// The track's overview map, loaded with the track; 0 when it has none.
+static unsigned g_map_texture;
+
+void map_texture_load(const char* path) {
+  g_map_texture = 0;
+  Stream* s = stream_open(path, "rb");
+  if (!s) return;
+  stream_close(s);
+  char name[1100];
+  std::snprintf(name, sizeof name, "!%s", path);
+  g_map_texture = load_texture(name);
+  if (!g_map_texture) log_printf("map '%s' not loaded\n", path);
 }
 
 static void map_square(float x, float z, float half, float r, float g, float b) {
@@ -127,7 +126,7 @@ static void map_arrow(int slot, float k, float r, float g, float b) {
 }
 
 void hud_map(const HudView& v, int slot) {
-  unsigned texture = map_texture();
+  unsigned texture = g_map_texture;
   if (!texture || !(terrain.world_size > 0)) return;
   float scale = (float)settings.map_scale, m = scale * kMapUnit * v.y;
   glMatrixMode(GL_MODELVIEW);

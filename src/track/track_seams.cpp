@@ -28,7 +28,6 @@ void roost_particles_create(int count) { log_printf("roost particles: %d not cre
 void flaggers_read(const char* path) { log_printf("flaggers '%s' not read\n", path); }
 void billboards_read(const char* path) { log_printf("billboards '%s' not read\n", path); }
 void statues_read(const char* path) { log_printf("statues '%s' not read\n", path); }
-void map_texture_load(const char* path) { log_printf("map '%s' not loaded\n", path); }
 void statue_grid_fill() {}
 void cameras_read(const char* path) { log_printf("cameras '%s' not read\n", path); }
 int statue_count() { return 0; }
