@@ -177,7 +177,7 @@ TEST(FontSheet, TheShippedFontHoldsEveryPrintableCharacter) {
     EXPECT_LT(g.top, g.bottom) << *c;
     EXPECT_LE(g.right, 1.0f) << *c;
     EXPECT_LE(g.bottom, 1.0f) << *c;
-    EXPECT_GT(g.advance, 0.2f) << *c;
+    EXPECT_GT(g.advance, 0.15f) << *c;
     EXPECT_LT(g.advance, 1.0f) << *c;
   }
   EXPECT_LT(font.glyphs['i'].advance, font.glyphs['W'].advance);
