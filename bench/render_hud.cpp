@@ -2,17 +2,21 @@
 // track in the chase view with everything switched on (dashboard, pit board,
 // lean ring, map, suspension graphs with full rings, frame rate, time,
 // speed, render statistics, five console lines), and the track-camera view
-// with its ticker. Each frame is cleared and finished with glFinish, so the
-// rasteriser's work (llvmpipe's threads) is counted; BM_ClearOnly is the
-// same frame without the HUD.
+// with its ticker, and the chase view with the default settings (dashboard,
+// pit board, map, console lines). Each frame is cleared and finished with glFinish;
+// BM_ClearOnly is the same frame without the HUD.
 //
-// Counters: ms_per_frame, share_of_60hz (the HUD's milliseconds over a
-// 16.67 ms frame, after the clear-only frame is taken off).
+// The machine is shared, so wall time mostly measures waiting for a
+// processor: the figures are the process's processor time (llvmpipe's
+// rasteriser threads included). Counters: cpu_ms_per_frame, wall_ms_per_frame,
+// share_of_60hz (the HUD's processor milliseconds, the clear-only frame
+// taken off, over a 16.67 ms frame).
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "bike/bike.h"
@@ -30,7 +34,7 @@
 namespace {
 
 const int kWidth = 1280, kHeight = 720, kRobots = 39;
-double g_clear_ms;  // the clear-only frame, taken off the HUD frames
+double g_clear_ms;  // processor time of the clear-only frame, taken off the HUD frames
 
 GameWindow* window_ready() {
   static GameWindow* window;
@@ -59,11 +63,13 @@ GameWindow* window_ready() {
   return window;
 }
 
-// Everything the HUD can show at once, the race 10 s in.
-void hud_everything(int view) {
-  settings.draw_fps = settings.draw_time = settings.draw_speed = 1;
-  render_stats_show();
-  race.telemetry = true;
+// The race 10 s in, with everything the HUD can show at once (all) or with
+// the default settings.
+void hud_settings(int view, bool all) {
+  settings.draw_fps = settings.draw_time = settings.draw_speed = all ? 1 : 0;
+  render_stats.shown = false;
+  if (all) render_stats_show();
+  race.telemetry = all;
   game.view = view;
   game.watched_slot = 0;
   for (int i = 0; i < 10 * 128; i++) race_tic();
@@ -72,28 +78,36 @@ void hud_everything(int view) {
   console_fade(0);
 }
 
-double frame_ms(bool hud) {
-  auto start = std::chrono::steady_clock::now();
+double process_cpu_ms() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
+void frame(bool hud) {
   glViewport(0, 0, kWidth, kHeight);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (hud) hud_draw(kWidth, kHeight);
   glFinish();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void run(benchmark::State& state, bool hud, int view) {
+void run(benchmark::State& state, bool hud, int view, bool all = true) {
   if (!window_ready()) {
     state.SkipWithError("no GL window or no data set (build the data set; run under xvfb-run)");
     return;
   }
-  hud_everything(view);
-  frame_ms(hud);  // first use builds the driver's state, not timed
-  double total = 0;
+  hud_settings(view, all);
+  frame(hud);  // first use builds the driver's state, not timed
   long long quads = text_quads_drawn;
-  for (auto _ : state) total += frame_ms(hud);
-  double ms = total / (double)state.iterations();
+  double cpu = process_cpu_ms();
+  auto wall = std::chrono::steady_clock::now();
+  for (auto _ : state) frame(hud);
+  double n = (double)state.iterations();
+  double ms = (process_cpu_ms() - cpu) / n;
   if (!hud) g_clear_ms = ms;
-  state.counters["ms_per_frame"] = ms;
+  state.counters["cpu_ms_per_frame"] = ms;
+  state.counters["wall_ms_per_frame"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count() / n;
   state.counters["glyphs_per_frame"] = (double)(text_quads_drawn - quads) / (double)state.iterations();
   if (hud) state.counters["share_of_60hz"] = (ms - g_clear_ms) / (1000.0 / 60.0);
 }
@@ -101,9 +115,11 @@ void run(benchmark::State& state, bool hud, int view) {
 void BM_ClearOnly(benchmark::State& state) { run(state, false, VIEW_CHASE); }
 void BM_HudChaseView(benchmark::State& state) { run(state, true, VIEW_CHASE); }
 void BM_HudTrackCamera(benchmark::State& state) { run(state, true, VIEW_TRACK_CAMERA); }
+void BM_HudChaseDefaults(benchmark::State& state) { run(state, true, VIEW_CHASE, false); }
 
 BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HudChaseView)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HudTrackCamera)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HudChaseDefaults)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -90,8 +90,6 @@ void text_at(float x, float y, float size) {
 
 void draw_text(float r, float g, float b, float a, const char* text, int flags) {
   if (!font_text.texture || !text || blank(text)) return;
-  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
-  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, font_text.texture);
   glEnable(GL_BLEND);
@@ -109,8 +107,10 @@ void draw_text(float r, float g, float b, float a, const char* text, int flags) 
     text_pass(1 / 16.0f, 1 / 16.0f, shadow, text, TEXT_SHADOW_PASS);
   }
   text_pass(0, 0, rgba, text, 0);
-  glPopClientAttrib();
-  glPopAttrib();
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisable(GL_TEXTURE_2D);
 }
 
 void draw_text_shadowed(float r, float g, float b, float a, const char* text) {

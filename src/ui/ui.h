@@ -73,7 +73,9 @@ void text_palette(int index, float out[3]);
 
 // Drawing (GL). text_lines sets the projection so the viewport's height
 // holds n lines; text_at moves the pen to (x, y) in those units with a size
-// factor. Text is drawn at the pen, first line on top.
+// factor. Text is drawn at the pen, first line on top. Drawing leaves the
+// overlay state behind: blending on; depth test, culling, lighting and
+// texturing off.
 void text_lines(float n);
 void text_at(float x, float y, float size = 1);
 void draw_text(float r, float g, float b, float a, const char* text, int flags = 0);
