@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -156,6 +157,24 @@ TEST_F(HudGl, ResultsTableOnceTheLeaderIsIn) {
   EXPECT_GT(f.lit(0, 0, 19 * kH / 50, 3 * kH / 50), 200) << "table";
   race.slots[1].record.finished = false;
   race_record_clear(1);
+}
+
+TEST_F(HudGl, SuspensionGraphsBesideTheTachometer) {
+  int u = (int)(0.23340251 * kH / 2);  // graph box half-size, pixels
+  int fork_box = kW - 8 * u, shock_box = kW - 5 * u;
+  EXPECT_EQ(draw("@hud_no_graph.png").lit(fork_box + 2, kH - 2 * u + 2, shock_box + 2 * u - 2, kH - 2), 0);
+  race.telemetry = true;
+  race.telemetry_at = TELEMETRY_RING;
+  for (int i = 0; i < TELEMETRY_RING; i++) {
+    float w = (float)i / 64;
+    const float v[TELEMETRY_CHANNELS] = {0.5f + 0.4f * std::sin(w), 2 * std::cos(w), 0.5f, 0.3f, std::cos(w) / 2,
+                                         i % 2 ? 1.0f : 0.0f};
+    telemetry_record(v);
+  }
+  Frame f = draw("@hud_graph.png");
+  race.telemetry = false;
+  EXPECT_GT(f.lit(fork_box + 2, kH - 2 * u + 2, fork_box + 2 * u - 2, kH - 2), 200) << "fork box";
+  EXPECT_GT(f.lit(shock_box + 2, kH - 2 * u + 2, shock_box + 2 * u - 2, kH - 2), 200) << "shock box";
 }
 
 TEST_F(HudGl, PausedCaption) {
