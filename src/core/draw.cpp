@@ -40,7 +40,9 @@ void game_draw(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   bool track = loop_hooks.track_loaded && loop_hooks.track_loaded();
+  hud_draw(width, height);
   // Last, once everything is drawn: screenshots and --record-video frames.
   frame_capture(width, height, launch.record_video && !game.paused && track);
+  hud_captions_draw(width, height);
   if (launch.glfinish) glFinish();
 }

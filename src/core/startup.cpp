@@ -13,6 +13,7 @@
 #include "gfx/gfx.h"
 #include "platform/platform.h"
 #include "replay/replay.h"
+#include "ui/ui.h"
 
 static const char kVersion[] = "2019-03-28-1481 snapshot";
 
@@ -260,6 +261,7 @@ static int shutdown_game() {
   vfs_free_file_index();
   shutdown_step("Freeing memory (4)");
   shutdown_step("Deleting textures");
+  fonts_free();
   delete_textures(true);
   delete_programs();
   shutdown_step("Deleting models");

@@ -13,6 +13,7 @@
 #include "replay/replay.h"
 #include "robot/robot.h"
 #include "track/track.h"
+#include "ui/ui.h"
 
 #include <cstdio>
 #include <cstring>
@@ -65,10 +66,10 @@ void startup_select_track(const char* name) {
   }
 }
 
-// The HUD images are loaded here at full detail, before any track (so they
-// are never deleted by a track change); the fonts come with the text
-// renderer.
+// The fonts and HUD images are loaded here at full detail, before any track
+// (so they are never deleted by a track change).
 void startup_fonts() {
+  fonts_load();
   for (const char* name : {"!@tach.png", "!@shifter.png", "!@pitboard.png", "!@title.png"})
     if (!load_texture(name)) log_printf("HUD image %s not loaded\n", name);
   loop_hooks.screenshot = screenshot_request;

@@ -325,14 +325,6 @@ void bikes_draw(const SceneCamera& camera);
 // The faded ones (ghosts, opacity below 1), after the billboards.
 void bikes_draw_faded(const SceneCamera& camera);
 
-// Counts of one frame, cleared as each scene begins (the HUD shows them;
-// model triangles are in model_stats).
-struct RenderStats {
-  int billboards;       // billboards drawn
-  int texture_changes;  // texture binds
-};
-extern RenderStats render_stats;
-
 // The view of the last projection: extents X and Y of the view at unit
 // distance, and the window in pixels.
 struct SceneView {
@@ -400,3 +392,32 @@ uint8_t* plate_pixels(const char* number, const uint8_t background[3], const uin
 unsigned make_number_plate(const char* number, const uint8_t background[3], const uint8_t foreground[3],
                            uint32_t* bytes_counted);
 void number_plate_delete(unsigned texture, uint32_t bytes_counted);
+
+// ---------------------------------------------------------------------------
+// HUD
+// ---------------------------------------------------------------------------
+
+// What the renderers drew this frame, counted as they draw; the HUD shows
+// them with their running maxima and then starts the counts again.
+enum RenderCounter {
+  RS_GROUND_POLYGONS, RS_MODEL_POLYGONS, RS_BILLBOARDS, RS_DECALS, RS_TEXTURE_CHANGES, RS_SHADER_CHANGES,
+  RENDER_COUNTERS
+};
+struct RenderStats {
+  int counts[RENDER_COUNTERS];   // this frame (shader changes come from gl_caps.program_changes)
+  int maxima[RENDER_COUNTERS];   // since the statistics were last switched on
+  int terrain_texture_age;       // frames since the ground texture was rebuilt
+  int reshades_pending;          // terrain tiles waiting to be reshaded
+  bool shown;                    // switched on (renderstats); --draw-render-stats also shows them
+};
+extern RenderStats render_stats;
+// Switches the statistics on and starts their maxima again.
+void render_stats_show();
+void render_stats_frame_end();
+
+// Everything drawn over the scene for the watched slot (dashboard, map,
+// broadcast ticker, results table, text column), by the current view;
+// nothing under --hidden-hud. Called after the scene, before the capture.
+void hud_draw(int width, int height);
+// The captions drawn after the frame capture ("Paused").
+void hud_captions_draw(int width, int height);

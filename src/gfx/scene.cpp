@@ -11,7 +11,6 @@
 #include "race/race.h"
 #include "track/track.h"
 
-RenderStats render_stats;
 SceneView scene_view;
 
 void set_projection(int width, int height, float fov) {
@@ -57,7 +56,6 @@ static void environment_matrix(const SceneCamera& camera) {
 }
 
 static void frame_begin(const SceneCamera& camera) {
-  render_stats = RenderStats{};
   model_stats = ModelStats{};
   gl_caps.program_changes = 0;
   scene_view.camera = camera;

@@ -164,7 +164,7 @@ void billboards_draw(const SceneCamera& camera) {
     int end = start + 1;
     while (end < n && billboard_at(order[(size_t)end])->texture == texture) end++;
     glBindTexture(GL_TEXTURE_2D, texture);
-    render_stats.texture_changes++;
+    render_stats.counts[RS_TEXTURE_CHANGES]++;
     glDrawArrays(GL_QUADS, start * 4, (end - start) * 4);
     start = end;
   }
@@ -175,5 +175,5 @@ void billboards_draw(const SceneCamera& camera) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
-  render_stats.billboards += n;
+  render_stats.counts[RS_BILLBOARDS] += n;
 }

@@ -65,7 +65,7 @@ void elements_draw(const LensFlare* f, double x, double y) {
     double cx = e.place[0] * y + e.place[1] * x, cy = -e.place[0] * x + e.place[1] * y;
     double h = e.size;
     glBindTexture(GL_TEXTURE_2D, e.texture);
-    render_stats.texture_changes++;
+    render_stats.counts[RS_TEXTURE_CHANGES]++;
     glColor4f(e.colour[0] * f->visibility, e.colour[1] * f->visibility, e.colour[2] * f->visibility, 1);
     glBegin(GL_QUADS);
     glTexCoord2f(0, 1), glVertex3d(cx - h, cy - h, -1);

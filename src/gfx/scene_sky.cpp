@@ -29,7 +29,7 @@ const FaceDirection kFaces[SKY_FACES] = {
 void face_draw(int face) {
   static const float kCorners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
   glBindTexture(GL_TEXTURE_2D, lighting.sky[face]);
-  render_stats.texture_changes++;
+  render_stats.counts[RS_TEXTURE_CHANGES]++;
   glBegin(GL_QUADS);
   for (const float* c : kCorners) {
     float p[3];

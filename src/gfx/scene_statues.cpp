@@ -101,14 +101,14 @@ void bind_unit(int unit, unsigned texture, unsigned* bound) {
   glBindTexture(GL_TEXTURE_2D, texture);
   gl_fn.ActiveTexture(GL_TEXTURE0);
   *bound = texture;
-  render_stats.texture_changes++;
+  render_stats.counts[RS_TEXTURE_CHANGES]++;
 }
 
 void draw_one(const Drawn& d, Binds* binds) {
   if (d.texture != binds->texture) {
     glBindTexture(GL_TEXTURE_2D, d.texture);
     binds->texture = d.texture;
-    render_stats.texture_changes++;
+    render_stats.counts[RS_TEXTURE_CHANGES]++;
   }
   if (gl_caps.shaders) {
     bind_unit(1, d.normal_map, &binds->normal_map);
@@ -150,7 +150,7 @@ void reflections_draw(const SceneCamera& camera) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
   glBindTexture(GL_TEXTURE_2D, lighting.environment);
-  render_stats.texture_changes++;
+  render_stats.counts[RS_TEXTURE_CHANGES]++;
   if (gl_caps.shaders) use_program(PROGRAM_ENV);
   glDepthMask(GL_FALSE);
   each_statue(camera, [](const Drawn& d) {

@@ -144,6 +144,12 @@ constexpr int RACE_TICS_PER_SECOND = 128;
 constexpr int PRACTICE_START_TICS = 300 * 128;  // free practice starts with the gate long down
 constexpr int OPEN_LAP_LIMIT = 1000000;
 enum { TELEMETRY_RING = 1024 };
+// The suspension graph's channels: positions 0 extended .. 1 compressed,
+// speeds in ft/s, damping blends 0 (high-speed) .. 1 (low-speed).
+enum TelemetryChannel {
+  TM_FORK_POSITION, TM_FORK_SPEED, TM_FORK_BLEND, TM_SWINGARM_POSITION, TM_SHOCK_SPEED, TM_SHOCK_BLEND,
+  TELEMETRY_CHANNELS
+};
 
 // A starting gate statue: the hinged gate in front of a grid place.
 struct StartGate {
@@ -188,7 +194,8 @@ struct RaceState {
   StartGate gates[START_GATES_MAX];
   int gate_count;
   const char* track_folder;  // the track the next reset is held on
-  float telemetry_fork[TELEMETRY_RING], telemetry_shock[TELEMETRY_RING];  // 0..1 compression
+  float telemetry_rings[TELEMETRY_CHANNELS][TELEMETRY_RING];  // TelemetryChannel units
+  int32_t telemetry_at;      // next sample to write; TELEMETRY_RING while empty
   double max_loading_delay;  // s (race reset)
 };
 
@@ -226,5 +233,8 @@ int leader_laps();
 // after 80: then one is reused and gets a free number from 100 up.
 void robot_identities_shuffle();
 int robot_identity_take(int code, char number[8]);
+// Stores one sample of the six suspension values (a tic while the graph is
+// on); the first sample after the rings were emptied clears them.
+void telemetry_record(const float values[TELEMETRY_CHANNELS]);
 // Records the race into the active points-series event (none yet).
 void series_record_race();

@@ -1,5 +1,7 @@
 // The race tic: one simulation step of the whole race, every subsystem's
 // work in its fixed order.
+#include <cstring>
+
 #include "bike/bike.h"
 #include "race/race_local.h"
 #include "replay/replay.h"
@@ -92,12 +94,22 @@ static void slot_work() {
   }
 }
 
+void telemetry_record(const float values[TELEMETRY_CHANNELS]) {
+  if (race.telemetry_at < 0 || race.telemetry_at >= TELEMETRY_RING) {
+    std::memset(race.telemetry_rings, 0, sizeof race.telemetry_rings);
+    race.telemetry_at = 0;
+  }
+  for (int c = 0; c < TELEMETRY_CHANNELS; c++) race.telemetry_rings[c][race.telemetry_at] = values[c];
+  race.telemetry_at = (race.telemetry_at + 1) % TELEMETRY_RING;
+}
+
 static void telemetry() {
   const Bike* bike = &bikes[race.followed_slot];
   if (!race.telemetry || !bike->in_use) return;
-  int at = race.clock % TELEMETRY_RING;
-  race.telemetry_fork[at] = bike_fork_position(bike);
-  race.telemetry_shock[at] = bike_swingarm_position(bike);
+  const float values[TELEMETRY_CHANNELS] = {
+      bike_fork_position(bike),     bike_fork_speed(bike),  bike_fork_damping_blend(bike),
+      bike_swingarm_position(bike), bike_shock_speed(bike), bike_shock_damping_blend(bike)};
+  telemetry_record(values);
 }
 
 void race_tic() {

@@ -6,7 +6,6 @@
 #include "track/terrain_local.h"
 #include "track/track_seams.h"
 
-void map_texture_load(const char* path) { log_printf("map '%s' not loaded\n", path); }
 
 void track_script_run(const char* path) { log_printf("script '%s' not run: no script host\n", path); }
 bool editor_active() { return false; }

@@ -44,7 +44,8 @@ void fill_rect(Canvas* c, float x0, float y0, float x1, float y1, Rgba colour);
 // Fills the rectangle of texture coordinates (0..1, v down).
 void fill_uv(Canvas* c, float u0, float v0, float u1, float v1, Rgba colour);
 
-// Glyph strokes from the 5 x 7 dot font: the dots joined to their
+// Glyph strokes from the 5 x 7 dot font (g, j, p, q and y reach two rows
+// below the line): the dots joined to their
 // neighbours as capsules. Characters 32..126.
 int glyph_columns(int ch);  // used columns (0 for space)
 void draw_glyph(Canvas* c, int ch, float x, float y, float cell, float stroke, Rgba colour);

@@ -51,7 +51,8 @@ Canvas font_sheet(const std::string& chars, const SheetStyle& s) {
 bool mk_art_font(const std::string& outdir) {
   std::string printable;
   for (int ch = '!'; ch <= '~'; ch++) printable += (char)ch;
-  SheetStyle text = {512, 32, 3.5f, 3.5f, 1.25f, 4.5f};
+  // Nine dot rows fill the line: descenders stay inside their band.
+  SheetStyle text = {512, 32, 3.1f, 3.1f, 1.5f, 2.5f};
   SheetStyle plate = {512, 64, 8.0f, 7.6f, 3.6f, 4.5f};
   SheetStyle condensed = {256, 64, 5.2f, 7.6f, 2.8f, 4.5f};
   bool ok = art_write_png(outdir, "font.png", font_sheet(printable, text));

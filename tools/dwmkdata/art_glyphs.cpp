@@ -1,5 +1,6 @@
 // Letter shapes for every picture with writing on it (the font sheets, the
-// dials, the title): a 5 x 7 dot font whose dots are joined to their
+// dials, the title): a 5 x 7 dot font (9 rows for the letters that reach
+// below the line) whose dots are joined to their
 // neighbours by round strokes, so it scales to any size without looking
 // like blocks.
 #include <algorithm>
@@ -46,14 +47,34 @@ const uint8_t kDots[95][5] = {
     {0x00, 0x41, 0x36, 0x08, 0x00}, {0x08, 0x04, 0x08, 0x10, 0x08},
 };
 
+// Letters that reach below the line, redrawn on 9 rows (bit 0 the top; the
+// line is under row 6): in the 7-row table they sit on the line and read
+// as capitals ("p", "q") or digits ("g").
+struct Descender {
+  char ch;
+  uint16_t columns[5];
+};
+const Descender kDescenders[] = {
+    {'g', {0x038, 0x144, 0x144, 0x144, 0x0FC}}, {'j', {0x080, 0x100, 0x0FD, 0x000, 0x000}},
+    {'p', {0x1FC, 0x044, 0x044, 0x044, 0x038}}, {'q', {0x038, 0x044, 0x044, 0x044, 0x1FC}},
+    {'y', {0x03C, 0x140, 0x140, 0x140, 0x0FC}},
+};
+const int kRows = 9;
+
+uint16_t column_bits(int ch, int col) {
+  for (const Descender& d : kDescenders)
+    if (d.ch == ch) return d.columns[col];
+  return kDots[ch - 32][col];
+}
+
 bool dot(int ch, int col, int row) {
-  if (ch < 32 || ch > 126 || col < 0 || col > 4 || row < 0 || row > 6) return false;
-  return (kDots[ch - 32][col] >> row) & 1;
+  if (ch < 32 || ch > 126 || col < 0 || col > 4 || row < 0 || row >= kRows) return false;
+  return (column_bits(ch, col) >> row) & 1;
 }
 
 int first_column(int ch) {
   for (int c = 0; c < 5; c++)
-    if (kDots[ch - 32][c]) return c;
+    if (column_bits(ch, c)) return c;
   return 0;
 }
 
@@ -63,7 +84,7 @@ int glyph_columns(int ch) {
   if (ch < 33 || ch > 126) return 0;
   int first = first_column(ch), last = first;
   for (int c = 0; c < 5; c++)
-    if (kDots[ch - 32][c]) last = c;
+    if (column_bits(ch, c)) last = c;
   return last - first + 1;
 }
 
@@ -85,7 +106,7 @@ void draw_glyph_xy(Canvas* c, int ch, float x, float y, float cell_x, float cell
     *py = y + (row + 0.5f) * cell_y;
   };
   for (int col = 0; col < 5; col++) {
-    for (int row = 0; row < 7; row++) {
+    for (int row = 0; row < kRows; row++) {
       if (!dot(ch, col, row)) continue;
       Segment s;
       centre(col, row, &s.x0, &s.y0);

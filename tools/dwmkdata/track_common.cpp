@@ -161,7 +161,7 @@ bool gen_write_track(const std::string& outdir, const std::string& folder, const
             mk_write_text(outdir, folder + "/shadows.pgm",
                           gen_pgm((const unsigned char*)light.data(), terrain.dim, terrain.dim)) &&
             mk_write_text(outdir, folder + "/desc", long_name + "\n") &&
-            mk_write_text(outdir, folder + "/timing_gates", timing_gates);
+            mk_write_text(outdir, folder + "/timing_gates", timing_gates) && mk_track_map(outdir, folder);
   terrain_free();
   if (!ok) std::fprintf(stderr, "dwmkdata: can't write track %s\n", folder.c_str());
   return ok;

@@ -36,6 +36,9 @@ void gen_bake_shadows();
 bool gen_write_track(const std::string& outdir, const std::string& folder, const std::string& long_name,
                      const std::string& timing_gates);
 
+// The HUD's overview map of the current terrain: folder + "/map.png".
+bool mk_track_map(const std::string& outdir, const std::string& folder);
+
 // PGM bytes of a dim x dim grey image.
 std::string gen_pgm(const unsigned char* pixels, int width, int height);
 

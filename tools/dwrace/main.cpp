@@ -1,5 +1,6 @@
 // dwrace --track NAME [--player SCRIPT] [--robots N] [--skill SKILL]
-//        [--laps N] [--minutes M] [--seconds S] [--seed N] [--erode E] [--record FILE] [--debug]
+//        [--laps N] [--minutes M] [--seconds S] [--seed N] [--erode E] [--record FILE]
+//        [--debug] [--hud-results]
 // dwrace --play FILE [--seconds S] [--debug]
 //
 // A whole race without a window or sound, on the game's own race code:
@@ -20,6 +21,7 @@
 #include "core/startup.h"
 #include "files/files.h"
 #include "files/settings.h"
+#include "gfx/hud_local.h"
 #include "race/race.h"
 #include "replay/replay.h"
 #include "ride.h"
@@ -36,6 +38,7 @@ struct RaceArgs {
   long seed = 0;
   int erode_scale = 1024;  // deformation strength x 1024
   bool debug = false;
+  bool hud_results = false;  // print the HUD's results table at the end
   bool help = false;
   const char* record = nullptr;  // demo file the race is recorded to
   const char* play = nullptr;    // demo file played back instead of a race
@@ -44,7 +47,7 @@ struct RaceArgs {
 static void usage(FILE* out) {
   std::fprintf(out,
                "usage: dwrace --track NAME [--player SCRIPT] [--robots N] [--skill SKILL] [--laps N] [--minutes M]\n"
-               "              [--seconds S] [--seed N] [--erode E] [--record FILE] [--debug]\n"
+               "              [--seconds S] [--seed N] [--erode E] [--record FILE] [--debug] [--hud-results]\n"
                "       dwrace --play FILE [--seconds S] [--debug]\n"
                "  Runs a race on tracks/NAME headless, on the game's race code.\n"
                "  --player SCRIPT  the local rider in slot 0, ridden by a dwride script (%s);\n"
@@ -61,6 +64,7 @@ static void usage(FILE* out) {
                "  --record FILE    record the race as a demo file\n"
                "  --play FILE      play a demo file back (its track, riders and laps) instead of a race\n"
                "  --debug          debug log lines\n"
+               "  --hud-results    at the end, the HUD's results table as hud_text=...|x=|y=|size= lines\n"
                "  Prints the followed bike once per simulated second as key=value pairs (with lap=,\n"
                "  progress=, position=), then one line per rider of the final running order (with\n"
                "  lap_times=), then tics_per_second= with the ground at the end: height_digest= (RIPEMD-160\n"
@@ -126,6 +130,10 @@ static bool parse_args(int argc, char** argv, RaceArgs* a) {
       a->debug = true;
       continue;
     }
+    if (!std::strcmp(argv[i], "--hud-results")) {
+      a->hud_results = true;
+      continue;
+    }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "dwrace: '%s' needs a value\n", argv[i]);
       return false;
@@ -177,6 +185,16 @@ static void final_order() {
     std::printf("slot=%d number=%s laps=%d progress=%d time=%.3f best_lap=%.3f finished=%d lap_times=%s\n", e.slot,
                 race.slots[e.slot].number, lap_of(e.slot), e.progress, time, best,
                 race.slots[e.slot].record.finished ? 1 : 0, laps.empty() ? "-" : laps.c_str());
+  }
+}
+
+// The results table as the HUD lays it out for the watched slot 0.
+static void hud_results_print() {
+  static HudLayout layout;
+  results_table_build(0, &layout);
+  for (int i = 0; i < layout.count; i++) {
+    const HudItem& it = layout.items[i];
+    if (!it.box) std::printf("hud_text=%s|x=%.2f|y=%.2f|size=%.2f\n", it.text, it.x, it.y, it.size);
   }
 }
 
@@ -280,6 +298,7 @@ int main(int argc, char** argv) {
   static RideCourse course = ride_course_from_timing(args.laps > 0 ? args.laps + 1 : 2);
   if (args.script >= 0 && !args.play) ride_script_start(args.script, &bikes[0], &course);
   bool ok = run(args);
+  if (args.hud_results) hud_results_print();
   physics_world_destroy();
   track_unload();
   vfs_shutdown();
