@@ -103,8 +103,8 @@ void frames(benchmark::State& state, bool dressed) {
   }
   state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
   state.counters["triangles"] = (double)model_stats.polygons;
-  state.counters["billboards"] = render_stats.billboards;
-  state.counters["binds"] = render_stats.texture_changes;
+  state.counters["billboards"] = render_stats.counts[RS_BILLBOARDS];
+  state.counters["binds"] = render_stats.counts[RS_TEXTURE_CHANGES];
 }
 
 void BM_WorldFrame(benchmark::State& state) { frames(state, false); }

@@ -20,9 +20,10 @@ struct Heading {
 static const Heading kHeadings[] = {{"Pos.", 0, 4},      {"No.", 4, 8},         {"Lap", 8, 12.5f},
                                     {"Gap", 12.5f, 23},  {"Best Time", 23, 33}, {"BLap", 33, 38}};
 
-// "%d:%02d.%03d" of seconds, to the nearest thousandth.
+// "%d:%02d.%03d" of seconds, cut (not rounded) to the thousandth, in single
+// precision like the results file, so that the table and the file agree.
 static void clock_text(char* out, size_t size, double seconds) {
-  long ms = std::lround(seconds * 1000);
+  long ms = (long)((float)seconds * 1000.0f);
   std::snprintf(out, size, "%ld:%02ld.%03ld", ms / 60000, ms / 1000 % 60, ms % 1000);
 }
 

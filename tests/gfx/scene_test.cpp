@@ -210,7 +210,7 @@ TEST_F(SceneFrame, SkyStatueAndBillboardShow) {
     std::vector<int> green = pixel_of(c, 8, 2, 10);  // lit by the sun from (1, 1, 1)
     EXPECT_GT(green[1], 120);
     EXPECT_LT(green[0], 60);
-    EXPECT_GT(render_stats.billboards, 0);
+    EXPECT_GT(render_stats.counts[RS_BILLBOARDS], 0);
     EXPECT_GT(model_stats.polygons, 0);
   }
   std::vector<uint8_t> px((size_t)W * H * 3);

@@ -13,8 +13,10 @@
 
 const PropKind kProps[PROP_COUNT] = {
     {"hay-bale.qm", "hay-bale.png", "hay-bale.shp", 1.75},
-    {"tuff-block.qm", "tuff-block-yellow.png", "tuff-block.shp", 3.15},
-    {"tuff-block.qm", "tuff-block-blue.png", "tuff-block.shp", 3.15},
+    // Tuff blocks are not solid yet: the scripted and robot riders do not
+    // steer round solid scenery, and one that rides into a block stays there.
+    {"tuff-block.qm", "tuff-block-yellow.png", "null", 3.15},
+    {"tuff-block.qm", "tuff-block-blue.png", "null", 3.15},
     {"start-tower.qm", "tower.png", "start-tower.shp", 7.2},
     {"banner.qm", "banner-dirtwave.png", "banner.shp", 5.5},
     {"banner.qm", "banner-rabbithill.png", "banner.shp", 5.5},

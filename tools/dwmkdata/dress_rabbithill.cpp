@@ -187,8 +187,9 @@ std::vector<double> turn_exits(const Ground& g) {
   return exits;
 }
 
-// A chain of tuff blocks 11 ft inside the inner edge of every turn, in
-// alternating colours, each turned along the track.
+// A chain of tuff blocks 20 ft inside the inner edge of every turn, in
+// alternating colours, each turned along the track. Riders cut the inside
+// of a turn by some feet; the blocks stop only a real short cut.
 void tuff_blocks(Scene* s) {
   const Ground& g = s->ground;
   const std::vector<GenPathSample>& p = *g.path;
@@ -198,7 +199,7 @@ void tuff_blocks(Scene* s) {
     double k = curvature(g, i);
     if (std::fabs(k) < kTurning) continue;
     double side = k > 0 ? 1 : -1, x, z;
-    beside(p[i], side * (p[i].half_width + 11), &x, &z);
+    beside(p[i], side * (p[i].half_width + 20), &x, &z);
     if (std::hypot(x - last_x, z - last_z) < 6.4) continue;
     if (!usable(*s, x, z, kProps[PROP_TUFF_YELLOW].footprint - 0.5)) continue;
     // Blocks touch end to end: their footprints overlap their neighbours'.
