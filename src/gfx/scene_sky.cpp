@@ -55,8 +55,16 @@ void sky_draw() {
   glDisable(GL_CULL_FACE);
   glEnable(GL_TEXTURE_2D);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+  // A unit cube would be cut by the near plane wherever a side face runs
+  // obliquely past the eye at a wide field of view (a black wedge at the
+  // screen's edge); half the far plane keeps every face, corners included,
+  // between the two planes.
+  glPushMatrix();
+  float scale = 0.5f * lighting.far_plane;
+  glScalef(scale, scale, scale);
   for (int f = 0; f < SKY_FACES; f++)
     if (lighting.sky[f]) face_draw(f);
+  glPopMatrix();
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);

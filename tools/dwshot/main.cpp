@@ -1,6 +1,7 @@
-// dwshot: pictures of the bikes and riders from the game's views, headless.
+// dwshot: pictures of a race from the game's views, headless: the whole
+// scene, or the bikes and riders alone (--bikes-only).
 //   dwshot --track NAME [--robots N] [--spread] [--tics T] [--view first|chase|tv]
-//          [--hide-rider] [--size WxH] [--fov DEG] [--orbit ANGLE,DISTANCE] --out FILE.png
+//          [--hide-rider] [--bikes-only] [--size WxH] [--fov DEG] [--orbit ANGLE,DISTANCE] --out FILE.png
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "bike/bike.h"
 #include "core/game.h"
 #include "files/settings.h"
+#include "gfx/gfx.h"
 #include "platform/platform.h"
 #include "ride.h"
 #include "shot.h"
@@ -16,7 +18,7 @@ struct ShotArgs {
   const char* track = nullptr;
   const char* out = nullptr;
   int robots = 1, tics = 256, view = VIEW_CHASE, width = 1280, height = 720;
-  bool spread = false, hide_rider = false;
+  bool spread = false, hide_rider = false, bikes_only = false;
   double fov = 0;                        // 0: the setting's
   double orbit_angle = 0, orbit_distance = 10;
 };
@@ -27,6 +29,7 @@ static bool parse(int argc, char** argv, ShotArgs* a) {
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
     if (!std::strcmp(o, "--spread")) a->spread = true;
     else if (!std::strcmp(o, "--hide-rider")) a->hide_rider = true;
+    else if (!std::strcmp(o, "--bikes-only")) a->bikes_only = true;
     else if (!v) return std::fprintf(stderr, "dwshot: '%s' needs a value\n", o), false;
     else if (!std::strcmp(o, "--track")) a->track = v, i++;
     else if (!std::strcmp(o, "--out")) a->out = v, i++;
@@ -59,7 +62,8 @@ int main(int argc, char** argv) {
   orbit_set(a.orbit_angle, a.orbit_distance);
   SceneCamera camera;
   if (!shot_camera(a.view, &camera)) return std::fprintf(stderr, "dwshot: no camera for that view\n"), 1;
-  bikes_only_frame(camera, a.width, a.height);
+  if (a.bikes_only) bikes_only_frame(camera, a.width, a.height);
+  else scene_draw(camera, a.width, a.height);
   bool ok = shot_write_png(a.out, a.width, a.height);
   std::printf("eye=%.2f,%.2f,%.2f polygons=%ld written=%d\n", camera.eye[0], camera.eye[1], camera.eye[2],
               model_stats.polygons, ok ? 1 : 0);
