@@ -25,7 +25,9 @@ namespace {
 struct RaceReset : ::testing::Test {
   fs::path home;
   void SetUp() override {
-    home = fs::path(DW_BINARY_DIR) / "race_test_tmp" / "reset_home";
+    // One home folder per test: ctest runs the tests of this file at once.
+    home = fs::path(DW_BINARY_DIR) / "race_test_tmp" / "reset_home" /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(home);
     fs::create_directories(home);
     setenv("XDG_DATA_HOME", home.c_str(), 1);

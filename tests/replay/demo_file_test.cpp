@@ -17,7 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path home() { return fs::path(DW_BINARY_DIR) / "replay_test_tmp" / "home"; }
+// One home folder per test: ctest runs the tests of this file at once.
+fs::path home() {
+  return fs::path(DW_BINARY_DIR) / "replay_test_tmp" / "home" /
+         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
 
 // A demo put together independently of the recorder.
 struct DemoBuilder {

@@ -27,7 +27,9 @@ struct RecordedRace : ::testing::Test {
   fs::path home;
   std::string demo;
   void SetUp() override {
-    home = fs::path(DW_BINARY_DIR) / "replay_test_tmp" / "seek_home";
+    // One home folder per test: ctest runs the tests of this file at once.
+    home = fs::path(DW_BINARY_DIR) / "replay_test_tmp" / "seek_home" /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(home);
     fs::create_directories(home);
     setenv("XDG_DATA_HOME", home.c_str(), 1);

@@ -340,7 +340,9 @@ struct DefaultTracks : ::testing::Test {
     const char* dir = std::getenv("DW_DATA_DIR");
     std::string data = dir ? dir : std::string(DW_BINARY_DIR) + "/data";
     ASSERT_TRUE(fs::exists(fs::path(data) / "tracks/rabbithill/terrain.hf")) << "run dwmkdata into " << data;
-    fs::path xdg = fs::path(DW_BINARY_DIR) / "track_test_tmp" / "default_home";
+    // One home folder per test: ctest runs the tests of this file at once.
+    fs::path xdg = fs::path(DW_BINARY_DIR) / "track_test_tmp" / "default_home" /
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(xdg);
     setenv("XDG_DATA_HOME", xdg.c_str(), 1);
     setenv("DW_HOME", data.c_str(), 1);
