@@ -232,7 +232,7 @@ static void chunk_read(const DemoChunk& c) {
     // Applied once, even when a rewind reads the chunk again.
     uint8_t data[TEXT_CHUNK_MAX];
     if (read_exact(data, c.length)) {
-      demo_erosion_apply(data, c.length);
+      erode_queue_push_message(data, c.length);  // the server's erode message, as the network carries it
       player.erosion_offset = c.offset;
     }
   }

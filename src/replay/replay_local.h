@@ -105,5 +105,3 @@ bool demo_copy_file(const char* from, const char* to);
 
 // Whether the demo being played is a version-4 demo (no interpolation).
 bool demo_playing_v4();
-// The erosion data of a demo chunk, for the deformable ground.
-void demo_erosion_apply(const uint8_t* data, size_t size);

@@ -53,7 +53,9 @@ struct RecordedRace : ::testing::Test {
     vfs_shutdown();
   }
   // The player rides off at the drop; a robot stands beside him.
-  void record(int seconds, bool default_demo = false) {
+  // erosion (optional): a server's erode message, written as an erosion
+  // chunk at 3 s.
+  void record(int seconds, bool default_demo = false, const uint8_t* erosion = nullptr, size_t erosion_size = 0) {
     int32_t entrants[RACE_SLOTS] = {};
     entrants[0] = ENTRANT_LOCAL;
     entrants[1] = ENTRANT_ROBOT;
@@ -67,6 +69,7 @@ struct RecordedRace : ::testing::Test {
       set_throttle(&bikes[0], go ? 0.5f : 0);
       set_clutch(&bikes[0], 1);
       set_front_brake(&bikes[0], go ? 0 : 1);
+      if (erosion && race.clock == 3 * RACE_TICS_PER_SECOND) demo_write_message_chunk(CHUNK_EROSION, erosion, erosion_size);
       race_tic();
     }
     demo_record_stop();
@@ -220,6 +223,31 @@ TEST_F(RecordedRace, TimeTrialLapBecomesTheGhostOfTheNext) {
   EXPECT_FALSE(bikes[1].in_use);
   EXPECT_FALSE(demo_recording());
   EXPECT_FALSE(demo_playing());
+}
+
+std::string heights_digest() {
+  uint8_t d[20];
+  terrain_heights_digest(terrain.heights, d);
+  return std::string((const char*)d, 20);
+}
+
+// The ground a demo's erosion chunk digs is dug once: reading the chunk
+// again after a rewind leaves it as it was.
+TEST_F(RecordedRace, ErosionChunkDigsOnceEvenAfterARewind) {
+  ErodePoint point = {400, 400, 0.5f, 0.25f, 16};  // ft, on Rabbit Hill's grass, away from the riders
+  uint8_t message[ERODE_MESSAGE_MAX];
+  int size = erode_message_encode(&point, 1, message, nullptr);
+  ASSERT_GT(size, 0);
+  record(12, false, message, (size_t)size);
+  play();
+  ASSERT_GT(race.erode_level, 0);
+  std::string loaded = heights_digest();
+  while (race.clock < 8 * RACE_TICS_PER_SECOND) race_tic();
+  std::string dug = heights_digest();
+  EXPECT_NE(dug, loaded) << "the erosion chunk changed no height";
+  ASSERT_TRUE(demo_seek(-6));
+  while (race.clock < 8 * RACE_TICS_PER_SECOND) race_tic();
+  EXPECT_EQ(heights_digest(), dug) << "the chunk was applied a second time";
 }
 
 }  // namespace
