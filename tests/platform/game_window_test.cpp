@@ -56,12 +56,15 @@ class GameProcess : public testing::Test {
     std::remove(log_path.c_str());
     std::vector<std::string> env_text = {"XDG_DATA_HOME=" + dir_, "DW_HOME=" + data_dir_, "WEFT_LOGFILE=" + log_path,
                                          "SDL_AUDIODRIVER=dummy"};
+#ifdef DW_KEEP_LIBRARIES
+    env_text.push_back("LD_PRELOAD=" DW_KEEP_LIBRARIES);
+#endif
     std::vector<char*> env;
     for (std::string& e : env_text) env.push_back(e.data());
     for (char** e = environ; *e; e++) {
       std::string var(*e);
       if (var.rfind("XDG_DATA_HOME=", 0) && var.rfind("DW_HOME=", 0) && var.rfind("WEFT_LOGFILE=", 0) &&
-          var.rfind("SDL_AUDIODRIVER=", 0) && (display_ || var.rfind("DISPLAY=", 0)))
+          var.rfind("SDL_AUDIODRIVER=", 0) && var.rfind("LD_PRELOAD=", 0) && (display_ || var.rfind("DISPLAY=", 0)))
         env.push_back(*e);
     }
     env.push_back(nullptr);
