@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "../race_home.h"
 #include "bike/bike.h"
 #include "core/launch.h"
 #include "core/startup.h"
@@ -25,18 +26,7 @@ namespace {
 struct RaceReset : ::testing::Test {
   fs::path home;
   void SetUp() override {
-    // One home folder per test: ctest runs the tests of this file at once.
-    home = fs::path(DW_BINARY_DIR) / "race_test_tmp" / "reset_home" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(home);
-    fs::create_directories(home);
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    const char* data = std::getenv("DW_DATA_DIR");
-    setenv("DW_HOME", data ? data : DW_BINARY_DIR "/data", 1);
-    vfs_shutdown();
-    settings_defaults();
-    startup_default_bike();
-    launch_defaults();
+    home = race_test_home("race_test_tmp/reset_home");
     ASSERT_TRUE(physics_world_create());
   }
   void TearDown() override {

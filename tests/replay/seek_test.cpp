@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../race_home.h"
 #include "bike/bike.h"
 #include "core/core.h"
 #include "core/launch.h"
@@ -27,18 +28,7 @@ struct RecordedRace : ::testing::Test {
   fs::path home;
   std::string demo;
   void SetUp() override {
-    // One home folder per test: ctest runs the tests of this file at once.
-    home = fs::path(DW_BINARY_DIR) / "replay_test_tmp" / "seek_home" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(home);
-    fs::create_directories(home);
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    const char* data = std::getenv("DW_DATA_DIR");
-    setenv("DW_HOME", data ? data : DW_BINARY_DIR "/data", 1);
-    vfs_shutdown();
-    settings_defaults();
-    startup_default_bike();
-    launch_defaults();
+    home = race_test_home("replay_test_tmp/seek_home");
     vfs_build_file_index();
     ASSERT_TRUE(track_list_scan());
     ASSERT_TRUE(physics_world_create());
