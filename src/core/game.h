@@ -160,6 +160,40 @@ void camera_aim(CameraRecord* camera, const CameraAim& aim);
 void orbit_controls(const double* channels);
 void track_camera_controls(const double* channels);
 
+// Camera keyframes: the track-camera view flies along them in keycam mode.
+struct CameraKey {
+  double position[3];  // ft
+  double rotation[4];  // quaternion x, y, z, then the scalar part w
+  double fov;          // degrees
+  int tic;             // race clock (tics)
+};
+// The keyframes, sorted by tic (equal tics in the order they came), and
+// the mode flag.
+const CameraKey* keycam_keys(int* count);
+bool keycam_mode();
+// Inserts before the first keyframe with a later tic.
+void keycam_insert(const CameraKey& key);
+// The keyframe of a free camera: its position, yaw and pitch (rad) as a
+// quaternion, its field of view, at a tic.
+CameraKey keycam_key_from_angles(const float position[3], double yaw, double pitch, double fov, int tic);
+// The camera along the keyframes at race clock c (tics): eye, axes (rows
+// x, y, z; it looks along -z) and field of view. False without keyframes.
+bool keycam_pose(const CameraKey* keys, int count, double c, double eye[3], double axes[9], double* fov);
+// One line of a keyframe file (line feed included); false when it does not
+// fit in size bytes.
+enum { KEYCAM_LINE_MAX = 512 };
+bool keycam_key_format(const CameraKey& key, char* out, int size);
+// The console's keyframe commands. Each shows its result as a console
+// message and returns whether it succeeded. Names are read from and
+// written to "@keycam/" + name, white space trimmed.
+bool keycam_addkey();                 // the free camera at the race clock
+bool keycam_deletekey();              // the keyframe nearest the race clock
+void keycam_clearkeys();
+void keycam_listkeys();
+bool keycam_readkeys(const char* name);  // replaces the keyframes
+bool keycam_writekeys(const char* name);
+bool keycam_toggle();                 // returns the new mode
+
 // One pass of the main loop; false once quit is set.
 bool loop_frame();
 void loop_run();

@@ -212,6 +212,7 @@ static int startup_settings(int argc, char** argv) {
 // status.
 static int startup_game() {
   if (!startup_window()) return 1;
+  vfs_set_busy_callback(busy_tick);
   const char* const* files = vfs_build_file_index();
   startup_stock_shapes();
   startup_texture_lists();

@@ -24,8 +24,18 @@ void startup_first_race();
 void shutdown_network();
 void shutdown_race();
 
-// The loading screen's message (drawn once the renderer exists).
+// The loading screen: the title picture, the text (top left) and the build
+// label, as a whole frame of the game window (nothing before GL is up), or
+// drawn into the current w x h drawable.
 void loading_screen(const char* text);
+void loading_frame_draw(const char* text, int width, int height);
+extern const char* const kBuildLabel;
+// One tick of the busy indicator of long scans: counts the tick, keeps the
+// window alive and at most every 1/16 s draws the indicator.
+void busy_tick();
+extern long long busy_ticks;
+// The indicator drawn into the current w x h drawable, shown for that long.
+void busy_frame_draw(int width, int height, double seconds_shown);
 // Draws the frame for the current view into a w x h drawable.
 void game_draw(int width, int height);
 void game_draw_blank(int width, int height);

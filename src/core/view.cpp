@@ -79,6 +79,13 @@ static void chase_view(int slot, SceneCamera* out) {
 }
 
 static void track_camera_view(SceneCamera* out) {
+  int count;
+  const CameraKey* keys = keycam_keys(&count);
+  double clock = loop_hooks.race_tic_count ? loop_hooks.race_tic_count() : 0, fov;
+  if (keycam_mode() && keycam_pose(keys, count, clock, out->eye, out->axes, &fov)) {
+    out->fov = (float)fov;
+    return;
+  }
   const CameraRecord* c = selected_camera_record();
   for (int i = 0; i < 3; i++) out->eye[i] = c->position[i];
   axes_from_angles(c->yaw, c->pitch, out->axes);

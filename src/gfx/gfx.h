@@ -360,10 +360,6 @@ void camera_view_matrix(const SceneCamera& camera);
 // projection, view, one light, the bikes.
 void bikes_only_frame(const SceneCamera& camera, int width, int height);
 
-// The loading screen's message at the top left (25 lines to the screen) and
-// the build label at the bottom right, over the title picture.
-void loading_text_draw(const char* message, int width, int height);
-
 // How one bike is drawn: seen from outside, from its own rider's eyes with
 // the rider hidden (hide_rider), or with the first-person body.
 enum BikeView { BIKE_VIEW_OUTSIDE = 0, BIKE_VIEW_HIDDEN = 1, BIKE_VIEW_FIRST_PERSON = 2 };

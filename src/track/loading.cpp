@@ -18,8 +18,10 @@ static struct {
   bool started;
 } loading;
 
+double (*loading_clock)() = clock_seconds;
+
 static void draw(const char* text) {
-  double now = clock_seconds();
+  double now = loading_clock();
   if (loading.started) {
     double gap = now - loading.last_draw;
     if (gap > loading.max_delay) {
@@ -34,14 +36,14 @@ static void draw(const char* text) {
 }
 
 void loading_show(const char* message, bool log) {
-  if (log) log_printf("%s\n", message);
+  if (log && *message) log_printf("%s\n", message);
   loading.dots = 0;
-  loading.last_tick = clock_seconds();
+  loading.last_tick = loading_clock();
   draw(message);
 }
 
 void loading_tick(const char* message) {
-  double now = clock_seconds();
+  double now = loading_clock();
   if (now - loading.last_tick < 0.125) return;
   loading.last_tick = now;
   loading.dots = (loading.dots + 1) & 3;
@@ -56,10 +58,18 @@ void loading_done(const char* message) {
   draw(text);
 }
 
+// The gap running since the last update (the reset's own message) still
+// counts: only the longest one so far is forgotten.
 void loading_delay_reset() {
   loading.max_delay = 0;
   loading.max_message[0] = 0;
-  loading.started = false;
+}
+
+const char* loading_text() { return loading.showing; }
+
+double loading_max_delay(const char** message) {
+  if (message) *message = loading.max_message;
+  return loading.max_delay;
 }
 
 void loading_delay_report() {

@@ -553,3 +553,10 @@ void loading_tick(const char* message);
 void loading_done(const char* message);
 void loading_delay_reset();
 void loading_delay_report();
+// The clock the loading screen times its ticks and gaps by, in seconds
+// (clock_seconds; tests put their own).
+extern double (*loading_clock)();
+// The text on the loading screen now, and the longest gap between two
+// updates since the last reset (s) with the text shown during it.
+const char* loading_text();
+double loading_max_delay(const char** message);

@@ -58,16 +58,6 @@ static void sort_list(TrackEntry* list, int count) {
       }
 }
 
-static void busy(int examined) {
-  static double last;
-  double now = clock_seconds();
-  if (now - last < 1.0 / 16.0) return;
-  last = now;
-  char text[64];
-  std::snprintf(text, sizeof text, "Scanning tracks %d", examined);
-  loading_screen(text);
-}
-
 static bool listed(const GrowArray* a, const char* folder) {
   const TrackEntry* e = (const TrackEntry*)a->items;
   for (int i = 0; i < a->count; i++)
@@ -79,9 +69,8 @@ bool track_list_build(const char* const* names) {
   track_list_free();
   GrowArray a;
   array_init(&a, sizeof(TrackEntry));
-  int examined = 0;
   for (const char* const* p = names; p && *p; p++) {
-    busy(++examined);
+    busy_tick();  // its counter shows the names examined
     int len = terrain_folder_length(*p);
     if (len < 0 || len >= VFS_PATH_MAX) continue;
     char folder[VFS_PATH_MAX];

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
   ok = mk_marker_archive(out) && ok;
   ok = mk_track_rabbithill(out) && ok;
   ok = mk_dress_rabbithill(out) && ok;
+  ok = mk_keycam_rabbithill(out) && ok;
   ok = mk_track_flattest(out) && ok;
   ok = mk_bikes(out) && ok;
   ok = mk_startgate(out) && ok;

@@ -23,6 +23,8 @@ bool mk_track_rabbithill(const std::string& outdir);
 bool mk_track_flattest(const std::string& outdir);
 // Rabbit Hill's scenery, lighting and sky (dress_*.cpp); after the track.
 bool mk_dress_rabbithill(const std::string& outdir);
+// A keycam fly-through of Rabbit Hill: keycam/rabbithill.
+bool mk_keycam_rabbithill(const std::string& outdir);
 
 // Bike, wheel and rider models and the stock collision shapes of every
 // catalogue model (bikes.cpp).
