@@ -15,6 +15,7 @@
 #include "core/core.h"
 #include "core/game.h"
 #include "core/view_local.h"
+#include "gfx/gfx.h"
 
 namespace {
 
@@ -298,6 +299,33 @@ TEST_F(KeycamFiles, ToggleReportsTheNewState) {
   EXPECT_EQ(last_message(), was ? "Keycam mode OFF" : "Keycam mode ON");
   EXPECT_EQ(keycam_toggle(), was);
   EXPECT_EQ(last_message(), was ? "Keycam mode ON" : "Keycam mode OFF");
+}
+
+// The track-camera view flies the keyframes only in keycam mode, and only
+// when there are keyframes; otherwise it shows the free camera.
+TEST_F(KeycamFiles, TrackCameraViewFliesTheKeysInKeycamMode) {
+  loop_hooks.track_loaded = [] { return true; };
+  loop_hooks.race_tic_count = [] { return 50; };
+  game.view = VIEW_TRACK_CAMERA;
+  view_state.selected_camera = -1;
+  view_state.free_camera = CameraRecord{{7, 8, 9}, 0, 0, 0, 0, 90, 0};
+  if (keycam_mode()) keycam_toggle();
+  keycam_insert(key_at(100, 40, 100, 1.0, 35, 0));
+  keycam_insert(key_at(200, 40, 100, 1.0, 45, 100));
+  struct Case {
+    bool mode, keys;
+    double x, fov;
+  } cases[] = {{false, true, 7, 90}, {true, true, 150, 40}, {true, false, 7, 90}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " keys " << c.keys);
+    if (keycam_mode() != c.mode) keycam_toggle();
+    if (!c.keys) keycam_clearkeys();
+    SceneCamera camera;
+    ASSERT_TRUE(view_camera(&camera));
+    EXPECT_NEAR(camera.eye[0], c.x, 1e-9);
+    EXPECT_NEAR(camera.fov, c.fov, 1e-5);
+  }
+  keycam_toggle();
 }
 
 }  // namespace
