@@ -141,16 +141,17 @@ void busy_frame_draw(int width, int height, double seconds_shown) {
   if (fade > 0) busy_bars(y, seconds_shown, fade);
 }
 
+// Scans tick once per file name, thousands of times: the window's events
+// are drained with each drawing rather than with each tick.
 void busy_tick() {
   busy_ticks++;
   GameWindow* w = game_window();
-  if (!w) return;
-  window_pump(w);
   double now = clock_seconds();
-  if (!gl_caps.probed || now - busy.last_draw < 1.0 / 16) return;
-  int width, height;
-  if (!window_begin_frame(w, &width, &height) || width <= 0 || height <= 0) return;
+  if (!w || now - busy.last_draw < 1.0 / 16) return;
   busy.last_draw = now;
+  window_pump(w);
+  int width, height;
+  if (!gl_caps.probed || !window_begin_frame(w, &width, &height) || width <= 0 || height <= 0) return;
   if (busy.first_draw < 0) busy.first_draw = now;
   busy_frame_draw(width, height, now - busy.first_draw);
   window_end_frame(w);
