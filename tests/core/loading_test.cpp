@@ -130,8 +130,14 @@ class LoadingFrames : public testing::Test {
     gl_caps = GlCaps{};
     vfs_shutdown();
   }
+  // The GL driver keeps state of its own from the first drawings (the
+  // leak checker cannot name it once the driver is unloaded).
   void SetUp() override {
     if (!window) GTEST_SKIP() << "no GL window could be made";
+    if (__lsan_disable) __lsan_disable();
+  }
+  void TearDown() override {
+    if (window && __lsan_enable) __lsan_enable();
   }
 
   // The back buffer, top row first.
