@@ -334,13 +334,23 @@ struct SceneView {
 };
 extern SceneView scene_view;
 
-// Viewport, view extents and the projection matrix for a window and a field
-// of view (degrees, the horizontal angle of a 4:3 view), with the near and
-// far planes of the track's lighting.
+// Viewport, view extents (scene_view) and the projection matrix for a
+// window, a field of view (degrees, the horizontal angle of a 4:3 view: wider
+// windows see more to the sides) and the near and far planes (ft). Every 3-D
+// picture sets its projection here.
+void projection_set(int width, int height, double fov, double near_plane, double far_plane);
+// The same with the near and far planes of the track's lighting.
 void set_projection(int width, int height, float fov);
+// The loading screen's name for projection_set.
+void bikes_projection(int width, int height, double fov, double near_plane, double far_plane);
+// The camera's view as the modelview matrix: its rotation (the rows of its
+// axes), then with_eye the eye moved to the origin (the sky leaves it out).
+void view_matrix_load(const SceneCamera& camera, bool with_eye);
 // One frame of the world from the camera: sky, fog and light, the ground,
 // bikes, statues, billboards and roost, lens flares.
 void scene_draw(const SceneCamera& camera, int width, int height);
+// The same frame with only the sky and the ground (tests, benchmarks).
+void scene_draw_ground(const SceneCamera& camera, int width, int height);
 
 // Billboards in drawing order for the camera: textured, visible and in
 // front of it, farthest first (a stable radix sort of depth keys), then
@@ -352,10 +362,6 @@ int billboards_order(const SceneCamera& camera, int lookahead, int* out);
 uint32_t billboard_depth_key(const SceneCamera& camera, const float position[3], float offset);
 void radix_sort_keys(const uint32_t* keys, int* order, int* scratch, int n);
 
-// The projection for a window and the `fov` setting (the horizontal angle
-// of a 4:3 view), and the view matrix of a camera.
-void bikes_projection(int width, int height, double fov, double near_plane, double far_plane);
-void camera_view_matrix(const SceneCamera& camera);
 // A frame of the bikes alone (tools, tests, benchmarks): sky-coloured clear,
 // projection, view, one light, the bikes.
 void bikes_only_frame(const SceneCamera& camera, int width, int height);
