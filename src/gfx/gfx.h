@@ -64,6 +64,7 @@ struct Model {
   int generation;            // track generation that last used it, 0 = permanent
   bool reflective;           // some part has shininess -1
   float lod_distance;        // 2^level for a "_lod" model, 0 for the base model
+  float radius;              // ft, farthest vertex of the bind pose from the origin
   Model* next_lod;           // next coarser model, by increasing lod_distance
   char* path;                // the name it was loaded by
 };
@@ -77,6 +78,9 @@ Model* model_parse(const char* data, size_t size, const char* name);
 Model* model_load(const char* path);
 // Frees a model: all its parts and its level-of-detail chain.
 void model_free(Model* model);
+// The farthest any vertex of the model's bind pose, at any level of
+// detail, lies from its origin (ft): a sphere that holds the unposed model.
+float model_radius(const Model* model);
 
 // The model cache. get_model returns the cached model (a match that differs
 // only in case warns "Warning: case mismatch on '%.900s'"), or loads it and
@@ -341,6 +345,10 @@ extern SceneView scene_view;
 void projection_set(int width, int height, double fov, double near_plane, double far_plane);
 // The same with the near and far planes of the track's lighting.
 void set_projection(int width, int height, float fov);
+// Whether a sphere (world centre, radius in ft) reaches into the camera's
+// view with the last projection's extents; true before any projection.
+// Things wholly outside are left out of the frame.
+bool sphere_in_view(const SceneCamera& camera, const double centre[3], double radius);
 // The loading screen's name for projection_set.
 void bikes_projection(int width, int height, double fov, double near_plane, double far_plane);
 // The camera's view as the modelview matrix: its rotation (the rows of its

@@ -41,6 +41,19 @@ void set_projection(int width, int height, float fov) {
   projection_set(width, height, fov, n, f);
 }
 
+bool sphere_in_view(const SceneCamera& camera, const double centre[3], double radius) {
+  double x = scene_view.x, y = scene_view.y;
+  if (!(x > 0) || !(y > 0)) return true;
+  double c[3] = {centre[0] - camera.eye[0], centre[1] - camera.eye[1], centre[2] - camera.eye[2]}, v[3];
+  for (int i = 0; i < 3; i++) v[i] = camera.axes[3 * i] * c[0] + camera.axes[3 * i + 1] * c[1] + camera.axes[3 * i + 2] * c[2];
+  // Distances from the view's side planes, through the eye with normals
+  // (1, 0, x) and (0, 1, y) in (right, depth) and (up, depth) terms.
+  double depth = -v[2];
+  if (depth < -radius) return false;
+  return std::fabs(v[0]) - depth * x <= radius * std::sqrt(1 + x * x) &&
+         std::fabs(v[1]) - depth * y <= radius * std::sqrt(1 + y * y);
+}
+
 void bikes_projection(int width, int height, double fov, double near_plane, double far_plane) {
   projection_set(width, height, fov, near_plane, far_plane);
 }
