@@ -1,8 +1,8 @@
 // Drawing Rabbit Hill at 1280 x 720 (llvmpipe on the test machine): the
-// ground and sky, then the whole world (statues, billboards, roost, flares
-// added) from four places on the lap; 20 and 40 bikes on the start grid and
-// spread out ahead of the followed bike, with the world around them; and the
-// HUD over a race of 40. Every figure is per frame: fps (wall clock),
+// ground and sky, then the whole world (statues, billboards, flares added)
+// from four places on the lap, and with the air full of roost; 20 and 40
+// bikes on the start grid and spread out ahead of the followed bike, with
+// the world around them; and the HUD over a race of 40. Every figure is per frame: fps (wall clock),
 // cpu_ms (the process's processor time, llvmpipe's rasteriser threads
 // included: on a busy machine the steadier figure), triangles of the ground
 // and of the models, billboards and texture binds. Run under Xvfb or with
@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <string>
 
 #include "../tools/dwshot/shot.h"
@@ -64,6 +65,35 @@ void BM_GroundAndSky(benchmark::State& state) { places(state, false); }
 void BM_World(benchmark::State& state) { places(state, true); }
 BENCHMARK(BM_GroundAndSky)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_World)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The world with every roost particle in the air at once, in front of the
+// camera from 5 to 80 ft and up to 6 ft above the ground: the most roost a
+// frame can hold.
+void BM_WorldFullOfRoost(benchmark::State& state) {
+  if (!bench_race(0)) return state.SkipWithError("no window or no track");
+  SceneCamera camera = bench_place((int)state.range(0));
+  state.SetLabel(bench_place_name((int)state.range(0)));
+  RoostType r = surface_get(0)->roost[0];
+  r.type = ROOST_ROOST;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(0, 1);
+  const double* right = camera.axes;
+  const double* back = camera.axes + 6;
+  for (int i = 0; i < ROOST_PARTICLES; i++) {
+    double ahead = 5 + 75 * u(rng), across = (u(rng) - 0.5) * ahead;
+    float p[3] = {(float)(camera.eye[0] - back[0] * ahead + right[0] * across), 0,
+                  (float)(camera.eye[2] - back[2] * ahead + right[2] * across)};
+    p[1] = terrain_height(p[0], p[2]) + (float)(6 * u(rng));
+    const float still[3] = {0, 0, 0};
+    roost_spawn(p, still, &r);
+  }
+  time_frames(state, std::string("roost_") + bench_place_name((int)state.range(0)), true, [&] {
+    scene_draw(camera, BENCH_WIDTH, BENCH_HEIGHT);
+    terrain_frame(255);
+  });
+  roost_particles_reset();
+}
+BENCHMARK(BM_WorldFullOfRoost)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Bikes in the world from the chase camera behind the followed bike: the
 // start grid, or every other bike moved out ahead from near to far.
