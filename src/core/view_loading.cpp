@@ -35,13 +35,6 @@ static void title_picture(double x, double y) {
   glDisable(GL_TEXTURE_2D);
 }
 
-// Projection extents of the window at unit distance for the fov setting.
-static void view_extents(int width, int height, double* x, double* y) {
-  double a = settings.fov.value * M_PI / 360;
-  if (width * 3 > height * 4) *y = 0.75 * std::tan(a), *x = *y * width / height;
-  else *x = std::tan(a), *y = *x * height / width;
-}
-
 // The step's message at the top left of 25 lines to the screen, and the
 // build label in the bottom right corner in lines of Y/16 (32 to the screen).
 static void loading_words(const char* message, int width, int height) {
@@ -59,8 +52,8 @@ static void loading_words(const char* message, int width, int height) {
 // with its extents X and Y, no depth, alpha test or lighting, and the
 // screen filled with a grey (the scene's clear colour is kept).
 static void flat_screen(int width, int height, float grey, double* x, double* y) {
-  bikes_projection(width, height, settings.fov.value, 0.25, 16);
-  view_extents(width, height, x, y);
+  projection_set(width, height, settings.fov.value, 0.25, 16);
+  *x = scene_view.x, *y = scene_view.y;
   glLoadIdentity();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_ALPHA_TEST);

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -220,10 +221,31 @@ static void draw_state_begin() {
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
+// A sphere around the bike and its rider, wherever the rider is (thrown
+// off, he may be far from the bike): bikes wholly outside the view are
+// left out of the frame.
+static bool bike_in_view(const Bike* bike, const SceneCamera& camera) {
+  constexpr double REACH = 6;  // ft, a part's farthest point from its body's centre
+  const dReal* a = dBodyGetPosition(bike->bodies[BODY_FRAME]);
+  const dReal* b = dBodyGetPosition(bike->bodies[BODY_RIDER]);
+  double centre[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+  double half = 0.5 * std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+  return sphere_in_view(camera, centre, half + REACH);
+}
+
+// A bike outside the view still gets its look (number plate and all), so
+// that turning towards it later doesn't stall a frame making it.
+static bool bike_drawn(int slot, const SceneCamera& camera) {
+  if (bike_in_view(&bikes[slot], camera)) return true;
+  bike_look(&bikes[slot]);
+  return false;
+}
+
 void bikes_draw(const SceneCamera& camera) {
   draw_state_begin();
   for (int slot = 0; slot < BIKE_SLOTS; slot++)
-    if (bikes[slot].in_use && bike_opacity(slot) >= 1) bike_draw(slot, view_mode_of(slot, camera), 1, camera.eye);
+    if (bikes[slot].in_use && bike_opacity(slot) >= 1 && bike_drawn(slot, camera))
+      bike_draw(slot, view_mode_of(slot, camera), 1, camera.eye);
 }
 
 void bikes_draw_faded(const SceneCamera& camera) {
@@ -232,7 +254,7 @@ void bikes_draw_faded(const SceneCamera& camera) {
   for (int slot = 0; slot < BIKE_SLOTS; slot++) {
     if (!bikes[slot].in_use) continue;
     float opacity = bike_opacity(slot);
-    if (opacity < 1) bike_draw(slot, view_mode_of(slot, camera), opacity, camera.eye);
+    if (opacity < 1 && bike_drawn(slot, camera)) bike_draw(slot, view_mode_of(slot, camera), opacity, camera.eye);
   }
   const float white[4] = {1, 1, 1, 1};
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);

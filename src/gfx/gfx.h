@@ -64,6 +64,7 @@ struct Model {
   int generation;            // track generation that last used it, 0 = permanent
   bool reflective;           // some part has shininess -1
   float lod_distance;        // 2^level for a "_lod" model, 0 for the base model
+  float radius;              // ft, farthest vertex of the bind pose from the origin
   Model* next_lod;           // next coarser model, by increasing lod_distance
   char* path;                // the name it was loaded by
 };
@@ -77,6 +78,9 @@ Model* model_parse(const char* data, size_t size, const char* name);
 Model* model_load(const char* path);
 // Frees a model: all its parts and its level-of-detail chain.
 void model_free(Model* model);
+// The farthest any vertex of the model's bind pose, at any level of
+// detail, lies from its origin (ft): a sphere that holds the unposed model.
+float model_radius(const Model* model);
 
 // The model cache. get_model returns the cached model (a match that differs
 // only in case warns "Warning: case mismatch on '%.900s'"), or loads it and
@@ -334,13 +338,25 @@ struct SceneView {
 };
 extern SceneView scene_view;
 
-// Viewport, view extents and the projection matrix for a window and a field
-// of view (degrees, the horizontal angle of a 4:3 view), with the near and
-// far planes of the track's lighting.
+// Viewport, view extents (scene_view) and the projection matrix for a
+// window, a field of view (degrees, the horizontal angle of a 4:3 view: wider
+// windows see more to the sides) and the near and far planes (ft). Every 3-D
+// picture sets its projection here.
+void projection_set(int width, int height, double fov, double near_plane, double far_plane);
+// The same with the near and far planes of the track's lighting.
 void set_projection(int width, int height, float fov);
+// Whether a sphere (world centre, radius in ft) reaches into the camera's
+// view with the last projection's extents; true before any projection.
+// Things wholly outside are left out of the frame.
+bool sphere_in_view(const SceneCamera& camera, const double centre[3], double radius);
+// The camera's view as the modelview matrix: its rotation (the rows of its
+// axes), then with_eye the eye moved to the origin (the sky leaves it out).
+void view_matrix_load(const SceneCamera& camera, bool with_eye);
 // One frame of the world from the camera: sky, fog and light, the ground,
 // bikes, statues, billboards and roost, lens flares.
 void scene_draw(const SceneCamera& camera, int width, int height);
+// The same frame with only the sky and the ground (tests, benchmarks).
+void scene_draw_ground(const SceneCamera& camera, int width, int height);
 
 // Billboards in drawing order for the camera: textured, visible and in
 // front of it, farthest first (a stable radix sort of depth keys), then
@@ -352,10 +368,6 @@ int billboards_order(const SceneCamera& camera, int lookahead, int* out);
 uint32_t billboard_depth_key(const SceneCamera& camera, const float position[3], float offset);
 void radix_sort_keys(const uint32_t* keys, int* order, int* scratch, int n);
 
-// The projection for a window and the `fov` setting (the horizontal angle
-// of a 4:3 view), and the view matrix of a camera.
-void bikes_projection(int width, int height, double fov, double near_plane, double far_plane);
-void camera_view_matrix(const SceneCamera& camera);
 // A frame of the bikes alone (tools, tests, benchmarks): sky-coloured clear,
 // projection, view, one light, the bikes.
 void bikes_only_frame(const SceneCamera& camera, int width, int height);

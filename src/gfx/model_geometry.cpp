@@ -1,6 +1,7 @@
 // Per-part work after reading: tangents for normal mapping, removal of
 // triangles that can't be drawn, and the texel densities the texture code
 // uses to choose a detail level.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -154,6 +155,12 @@ void part_texel_densities(Model* part) {
   part->texel_density_v = dv_max;
 }
 
+float model_radius(const Model* model) {
+  float r = 0;
+  for (const Model* m = model; m; m = m->next_lod) r = std::max(r, m->radius);
+  return r;
+}
+
 void model_finish(Model* head, const char* path) {
   int removed = 0;
   float du = 0, dv = 0;
@@ -168,6 +175,10 @@ void model_finish(Model* head, const char* path) {
       std::memcpy(p->skinned_tangents, p->tangents, bytes);
     }
     if (p->kind == PART_REFLECTIVE) head->reflective = true;
+    for (int v = 0; v < p->vertex_count; v++) {
+      const float* x = &p->positions[3 * v];
+      head->radius = std::max(head->radius, std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]));
+    }
     if (p->texel_density_u > du) du = p->texel_density_u;
     if (p->texel_density_v > dv) dv = p->texel_density_v;
   }

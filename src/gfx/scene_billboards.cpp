@@ -113,12 +113,14 @@ int billboards_order(const SceneCamera& camera, int lookahead, int* out) {
 
 namespace {
 
+// The vertex arrays of one frame's quads, kept between frames so a frame
+// allocates nothing once they have grown.
 struct QuadArrays {
   std::vector<float> xyz, st;
   std::vector<uint8_t> rgba;
 };
 
-void quad_add(QuadArrays* q, const Billboard* b, const double r[2]) {
+void quad_put(QuadArrays* q, int at, const Billboard* b, const double r[2]) {
   float hw = b->size * b->width * 0.5f;
   float dx = (float)r[0] * hw, dz = (float)r[1] * hw;
   const float* p = b->position;
@@ -126,11 +128,30 @@ void quad_add(QuadArrays* q, const Billboard* b, const double r[2]) {
                                {p[0] + dx, p[1], p[2] + dz, 1, 1},
                                {p[0] + dx, p[1] + b->size, p[2] + dz, 1, 0},
                                {p[0] - dx, p[1] + b->size, p[2] - dz, 0, 0}};
-  for (const float* c : corners) {
-    q->xyz.insert(q->xyz.end(), c, c + 3);
-    q->st.insert(q->st.end(), c + 3, c + 5);
-    q->rgba.insert(q->rgba.end(), b->colour, b->colour + 4);
+  float* xyz = &q->xyz[(size_t)at * 12];
+  float* st = &q->st[(size_t)at * 8];
+  uint8_t* rgba = &q->rgba[(size_t)at * 16];
+  for (int k = 0; k < 4; k++) {
+    std::memcpy(xyz + 3 * k, corners[k], sizeof(float) * 3);
+    std::memcpy(st + 2 * k, corners[k] + 3, sizeof(float) * 2);
+    std::memcpy(rgba + 4 * k, b->colour, 4);
   }
+}
+
+// Whether any of the quad can show: its bounding sphere against the view.
+// Quads wholly outside cost the rasteriser's clipping and a bind for nothing.
+bool quad_in_view(const SceneCamera& camera, const Billboard* b) {
+  double half = 0.5 * b->size;
+  double centre[3] = {b->position[0], b->position[1] + half, b->position[2]};
+  return sphere_in_view(camera, centre, half * std::sqrt(1 + b->width * b->width));
+}
+
+// Keeps the entries of the drawing order that can show, in their order.
+int keep_in_view(const SceneCamera& camera, int* order, int n) {
+  int kept = 0;
+  for (int i = 0; i < n; i++)
+    if (quad_in_view(camera, billboard_at(order[i]))) order[kept++] = order[i];
+  return kept;
 }
 
 }  // namespace
@@ -139,13 +160,13 @@ void billboards_draw(const SceneCamera& camera) {
   static std::vector<int> order;
   order.resize((size_t)billboard_count());
   int lookahead = settings.billboard_optimize_lookahead;
-  int n = billboards_order(camera, lookahead, order.data());
+  int n = keep_in_view(camera, order.data(), billboards_order(camera, lookahead, order.data()));
   if (n == 0) return;
   double r[2];
   horizontal_right(camera, r);
   static QuadArrays q;
-  q.xyz.clear(), q.st.clear(), q.rgba.clear();
-  for (int i = 0; i < n; i++) quad_add(&q, billboard_at(order[(size_t)i]), r);
+  if (q.rgba.size() < (size_t)n * 16) q.xyz.resize((size_t)n * 12), q.st.resize((size_t)n * 8), q.rgba.resize((size_t)n * 16);
+  for (int i = 0; i < n; i++) quad_put(&q, i, billboard_at(order[(size_t)i]), r);
   glDisable(GL_LIGHTING);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);

@@ -14,5 +14,3 @@ void light_set();
 void statues_draw(const SceneCamera& camera);
 void billboards_draw(const SceneCamera& camera);
 void flares_draw(const SceneCamera& camera);
-// Row-major camera axes as a column-major GL view rotation.
-void view_rotation_matrix(const SceneCamera& camera, float m[16]);

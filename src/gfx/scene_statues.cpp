@@ -53,10 +53,13 @@ double distance_to(const SceneCamera& camera, const float* p) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Far statues are left out at low model detail.
-bool too_far(double distance) {
+// Far statues are left out at low model detail, and so are those wholly
+// outside the view (a script's pose may move parts anywhere, so a posed
+// statue is always drawn).
+bool left_out(const SceneCamera& camera, const Drawn& d) {
   double m = settings.model_detail.value;
-  return m <= 10 && distance > 20 * m * m;
+  if (m <= 10 && d.distance > 20 * m * m) return true;
+  return !d.pose && !sphere_in_view(camera, d.position, model_radius(d.model));
 }
 
 // A statue's rows are its axes; a camera-facing one turns about the
@@ -130,7 +133,7 @@ void each_statue(const SceneCamera& camera, Step step) {
     for (int k = 0; k < 3; k++) d.position[k] = g.position[k];
     for (int k = 0; k < 9; k++) d.rotation[k] = g.rotation[k];
     d.distance = distance_to(camera, g.position);
-    if (!too_far(d.distance)) step(d);
+    if (!left_out(camera, d)) step(d);
   }
   for (int i = 0; i < statue_count(); i++) {
     const Statue* s = statue_at(i);
@@ -138,7 +141,7 @@ void each_statue(const SceneCamera& camera, Step step) {
     Drawn d = {s->model, s->texture, s->normal_map, s->specular_map, {}, {}, 0, s->pose_bones > 0 ? pose_of(s) : nullptr};
     for (int k = 0; k < 3; k++) d.position[k] = s->position[k];
     d.distance = distance_to(camera, s->position);
-    if (too_far(d.distance)) continue;
+    if (left_out(camera, d)) continue;
     statue_rotation(camera, s, d.distance, d.rotation);
     step(d);
   }

@@ -222,6 +222,33 @@ class BikesOnScreen : public testing::Test {
   }
 };
 
+// Bikes wholly outside the view cost no triangles; one straddling the
+// edge of the view is still drawn (its part inside shows).
+TEST_F(BikesOnScreen, OnlyBikesInViewAreDrawn) {
+  std::vector<uint8_t> empty = frame();
+  make(0, 200, 200);
+  struct Case {
+    const char* where;
+    float dx, dz;  // ft, moved from in front of the camera
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"in front", 0, 0, true},
+      {"behind the camera", -100, 0, false},
+      {"far out to the side", 0, 200, false},
+      {"straddling the right edge", 0, 8, true},  // the frame's centre outside, its front inside
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    bike_translate(&bikes[0], c.dx, 0, c.dz);
+    model_stats = {};
+    std::vector<uint8_t> px = frame();
+    EXPECT_EQ(model_stats.polygons > 0, c.drawn);
+    EXPECT_EQ(differing(empty, px) > 0, c.drawn);
+    bike_translate(&bikes[0], -c.dx, 0, -c.dz);
+  }
+}
+
 // Every plate made is taken off the counter exactly when its bike goes.
 TEST_F(BikesOnScreen, PlateMemoryAfter160Bikes) {
   make(0, 200, 200);

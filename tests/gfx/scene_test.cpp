@@ -51,6 +51,44 @@ TEST(RadixSort, StableAndAscendingLikeAStableSort) {
   }
 }
 
+// Culling must never leave out a sphere any part of which is in the view:
+// checked against points sampled through random spheres. It may keep some
+// outside (near the frustum's corners) but must drop the clearly outside.
+TEST(ViewCulling, NoSphereWithAPointInViewIsLeftOut) {
+  SceneView saved = scene_view;
+  scene_view.x = 1.2, scene_view.y = 0.7;
+  SceneCamera c = camera_at(10, 2, -3);
+  auto point_in_view = [&](const double p[3]) {
+    double v[3] = {p[0] - c.eye[0], p[1] - c.eye[1], p[2] - c.eye[2]};  // axes are the identity
+    return v[2] < 0 && std::fabs(v[0]) <= -v[2] * scene_view.x && std::fabs(v[1]) <= -v[2] * scene_view.y;
+  };
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(-1, 1);
+  int seen = 0, culled = 0;
+  for (int n = 0; n < 3000; n++) {
+    double centre[3] = {c.eye[0] + 40 * u(rng), c.eye[1] + 40 * u(rng), c.eye[2] + 40 * u(rng)};
+    double radius = 4 * (u(rng) + 1);
+    bool any = false;
+    for (int k = 0; k < 400 && !any; k++) {
+      double p[3] = {u(rng), u(rng), u(rng)};
+      if (p[0] * p[0] + p[1] * p[1] + p[2] * p[2] > 1) continue;
+      for (int i = 0; i < 3; i++) p[i] = centre[i] + radius * p[i];
+      any = point_in_view(p);
+    }
+    bool kept = sphere_in_view(c, centre, radius);
+    if (any) EXPECT_TRUE(kept) << centre[0] << " " << centre[1] << " " << centre[2] << " r " << radius;
+    seen += any, culled += !kept;
+  }
+  EXPECT_GT(seen, 100);
+  EXPECT_GT(culled, 1000);  // the sides and the back are really left out
+  const double behind[3] = {10, 2, 10}, wide[3] = {60, 2, -13};
+  EXPECT_FALSE(sphere_in_view(c, behind, 1));
+  EXPECT_FALSE(sphere_in_view(c, wide, 1));
+  scene_view.x = 0;  // no projection yet: nothing is left out
+  EXPECT_TRUE(sphere_in_view(c, behind, 1));
+  scene_view = saved;
+}
+
 struct Billboards : ::testing::Test {
   void SetUp() override {
     terrain_free();
@@ -216,6 +254,25 @@ TEST_F(SceneFrame, SkyStatueAndBillboardShow) {
   std::vector<uint8_t> px((size_t)W * H * 3);
   glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, px.data());
   EXPECT_TRUE(write_png_rgb((fs::path(DW_BINARY_DIR) / "scene_frame.png").c_str(), px.data(), W, H));
+}
+
+// Billboards and statues wholly outside the view are not drawn: only the
+// ones in front are counted.
+TEST_F(SceneFrame, ThingsOutOfViewAreLeftOut) {
+  lighting_defaults();
+  lighting_textures_load();
+  billboard_create(16, 0, 10, 4, 1, "@red.ppm");
+  billboard_create(200, 0, 24, 4, 1, "@red.ppm");  // level with the camera, far to the east
+  statue_create(8, 0, 10, 0, "@panel.qm", "@green.ppm", nullptr);
+  statue_create(8, 0, 60, 0, "@panel.qm", "@green.ppm", nullptr);  // behind
+  statue_grid_fill();
+  int panel = 0;
+  for (const Model* part = get_model("@panel.qm"); part; part = part->next_part) panel += part->triangle_count;
+  ASSERT_GT(panel, 0);
+  render_stats_frame_end();
+  draw(camera_at(16, 3, 24));
+  EXPECT_EQ(render_stats.counts[RS_BILLBOARDS], 1);
+  EXPECT_EQ(model_stats.polygons, panel);
 }
 
 TEST_F(SceneFrame, FogHidesFarThingsInItsColour) {

@@ -29,26 +29,11 @@ inline SceneCamera ground_camera(double x, double y, double z, double heading, d
   return c;
 }
 
-// The horizontal angle is that of a 4:3 view; wider windows see more to the
-// sides. Near and far planes as the lighting's defaults.
+// The projection and view the scene sets, with the lighting's default
+// near and far planes.
 inline void ground_projection(const SceneCamera& c, int width, int height, double near = 0.25, double far = 5000) {
-  double a = c.fov * M_PI / 360.0, x, y;
-  if ((double)width / height > 4.0 / 3.0) {
-    y = 0.75 * std::tan(a);
-    x = y * width / height;
-  } else {
-    x = std::tan(a);
-    y = x * height / width;
-  }
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glFrustum(-x * near, x * near, -y * near, y * near, near, far);
-  glMatrixMode(GL_MODELVIEW);
-  double m[16] = {c.axes[0], c.axes[3], c.axes[6], 0, c.axes[1], c.axes[4], c.axes[7], 0,
-                  c.axes[2], c.axes[5], c.axes[8], 0, 0,         0,         0,         1};
-  glLoadMatrixd(m);
-  glTranslated(-c.eye[0], -c.eye[1], -c.eye[2]);
+  projection_set(width, height, c.fov, near, far);
+  view_matrix_load(c, true);
 }
 
 // One frame of ground: sky-coloured clear, depth test, back faces culled.
