@@ -89,7 +89,7 @@ class GroundGl : public testing::Test {
 TEST_F(GroundGl, RebakeTouchesOnlyTheChangedTiles) {
   ASSERT_TRUE(terrain_alloc(8, 1.0f));
   terrain_textures_setup(1);
-  terrain_textures_create();
+  ASSERT_TRUE(terrain_textures_create());
   ASSERT_TRUE(ground.ready);
   ASSERT_EQ(ground.layout.tiles, 4);
   SceneCamera far = ground_camera(40, 30, 40, 0.7, -0.3);
@@ -135,6 +135,50 @@ TEST_F(GroundGl, RebakeTouchesOnlyTheChangedTiles) {
   EXPECT_EQ(terrain_reshades_pending(), 0);
   terrain_prepare(far);
   EXPECT_EQ(ground.bakes - baked, 5);
+}
+
+// Baking on the card, a 513 x 513 grid has 2 x 2 low-detail textures with
+// cores of 384 cells. Marks and unmarked height changes make only the
+// textures over them dirty; each reshade interval refreshes one, and only
+// its changed texels.
+TEST_F(GroundGl, LowDetailRefreshOnlyWhatChanged) {
+  ASSERT_TRUE(terrain_alloc(8, 1.0f));
+  terrain_textures_setup(2);
+  ASSERT_TRUE(terrain_textures_create());
+  ASSERT_EQ(ground.low.count, 2);
+  EXPECT_EQ(terrain_reshades_pending(), 0);
+  auto low_texels = [](int t, int size) {
+    std::vector<uint8_t> px((size_t)size * size * 3);
+    glBindTexture(GL_TEXTURE_2D, ground.low.names[(size_t)t]);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return px;
+  };
+  std::vector<uint8_t> before = low_texels(3, 512);
+
+  terrain_mark_dirty(100, 110, 100, 110);  // inside the core of texture (0, 0)
+  EXPECT_EQ(terrain_reshades_pending(), 1);
+  terrain_mark_dirty(380, 390, 10, 20);    // across the border of (0, 0) and (1, 0)
+  EXPECT_EQ(terrain_reshades_pending(), 2);
+  terrain_set_height(450, 450, 6.0f);      // unmarked, in (1, 1)
+  EXPECT_EQ(terrain_reshades_pending(), 3);
+  for (int frame = 0; frame < 6; frame++) terrain_frame(1);  // three intervals
+  EXPECT_EQ(terrain_reshades_pending(), 0);
+
+  // Texture (1, 1) starts at cell 320: the bump at 450 changed texels
+  // within a cell or two of (130, 130) and nothing else.
+  std::vector<uint8_t> after = low_texels(3, 512);
+  int changed = 0, stray = 0;
+  for (int y = 0; y < 512; y++)
+    for (int x = 0; x < 512; x++) {
+      size_t p = 3 * ((size_t)x + 512 * (size_t)y);
+      if (before[p] == after[p] && before[p + 1] == after[p + 1] && before[p + 2] == after[p + 2]) continue;
+      changed++;
+      stray += std::abs(x - 130) > 2 || std::abs(y - 130) > 2;
+    }
+  EXPECT_GT(changed, 0);
+  EXPECT_EQ(stray, 0);
 }
 
 // Share of pixels of the lower half (the ground) for which pred holds.
