@@ -16,6 +16,7 @@
 #include "files/files.h"
 #include "files/settings.h"
 #include "gfx/gfx.h"
+#include "gfx/scene_local.h"
 #include "ground_view.h"
 #include "platform/platform.h"
 #include "track/terrain_textures.h"
@@ -263,6 +264,57 @@ TEST_P(GroundPicture, RabbitHillFromAboveTheStartIsTexturedGround) {
   int most = 0;
   EXPECT_GT(terrain_polygons(&most), 100);
   EXPECT_FALSE(lod_check_cracks());
+}
+
+// Mean luminance of the lower half of the frame, read back after drawing.
+double ground_luminance(std::vector<uint8_t>* rgb) {
+  rgb->resize((size_t)kWidth * kHeight * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb->data());
+  double sum = 0;
+  for (int y = 0; y < kHeight / 2; y++)
+    for (int x = 0; x < kWidth; x++) {
+      const uint8_t* p = &(*rgb)[3 * ((size_t)y * kWidth + x)];
+      sum += 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+    }
+  return sum / (kWidth * kHeight / 2);
+}
+
+// Rabbit Hill asks for dynamic lighting: with a shader method the ground is
+// lit per pixel from its normal companions, and it must look like the
+// ground with the light baked in (same sun, same ambient, same shadows).
+TEST_F(GroundGl, ShaderLitGroundMatchesBakedLight) {
+  double mean[2];
+  for (int shaders = 1; shaders >= 0; shaders--) {
+    settings.use_shader.index = 1;                   // Yes
+    settings.render_texture.index = shaders ? 4 : 2;  // Shaders/Direct, Hardware/Direct
+    derive_capabilities();
+    if (shaders && !gl_caps.shader_terrain) GTEST_SKIP() << "no shaders on this GL";
+    ASSERT_TRUE(track_select_and_load("tracks/rabbithill", false));
+    EXPECT_EQ(ground.shader_texturing, shaders == 1);
+    float x = 190, z = 750;
+    SceneCamera camera = ground_camera(x, terrain_height(x, z) + 20, z, 0.0, -0.35);
+    for (int frame = 0; frame < 3; frame++) {
+      glClearColor(0.196078f, 0.6f, 0.8f, 0.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glEnable(GL_DEPTH_TEST);
+      glEnable(GL_CULL_FACE);
+      ground_projection(camera, kWidth, kHeight);
+      glFogf(GL_FOG_DENSITY, 0);
+      light_set();
+      terrain_draw(camera);
+    }
+    glFinish();
+    std::vector<uint8_t> rgb;
+    mean[shaders] = ground_luminance(&rgb);
+    std::string png = std::string(DW_BINARY_DIR) + "/ground_rabbithill_" + (shaders ? "shaders" : "baked") + ".png";
+    EXPECT_TRUE(write_png_rgb(png.c_str(), rgb.data(), kWidth, kHeight));
+    track_unload();
+    terrain_textures_free();
+    terrain_free();
+  }
+  EXPECT_GT(mean[1], 40);
+  EXPECT_NEAR(mean[1], mean[0], 0.08 * mean[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GroundPicture,
