@@ -106,7 +106,9 @@ static void create_all() {
   static const int bright[LOD_LEVELS] = {255, 212, 170, 127, 85, 42};
   placeholder(rgb.data(), ground.size, 16, 0);
   for (int t = 0; t < tiles; t++) {
-    ground.names[(size_t)t] = make_texture(rgb.data());
+    // The far ground comes from the low-detail textures when there are
+    // those: the tile textures would never be drawn.
+    if (!ground.low.count) ground.names[(size_t)t] = make_texture(rgb.data());
     ground.origin_x[(size_t)t] = (t % ground.layout.tiles) * ground.layout.tile_extent;
     ground.origin_z[(size_t)t] = (t / ground.layout.tiles) * ground.layout.tile_extent;
     ground.extent[(size_t)t] = ground.layout.tile_extent;
