@@ -97,6 +97,12 @@ static void low_area(int index, int* lo, int* hi) {
   *hi = LOW_CORE * (index + 1) + 1;
 }
 
+// Widens box (c0, c1, r0, r1) to hold the given ranges.
+static void box_grow(int box[4], int c0, int c1, int r0, int r1) {
+  box[0] = std::min(box[0], c0), box[1] = std::max(box[1], c1);
+  box[2] = std::min(box[2], r0), box[3] = std::max(box[3], r1);
+}
+
 void low_detail_mark(int c0, int c1, int r0, int r1) {
   LowDetail* low = &ground.low;
   for (int j = 0; j < low->count; j++) {
@@ -111,8 +117,7 @@ void low_detail_mark(int c0, int c1, int r0, int r1) {
       int* b = &low->box[4 * t];
       if (!low->dirty[t]) b[0] = b[2] = INT_MAX, b[1] = b[3] = INT_MIN;
       low->dirty[t] = 1;
-      b[0] = c0 < b[0] ? c0 : b[0], b[1] = c1 > b[1] ? c1 : b[1];
-      b[2] = r0 < b[2] ? r0 : b[2], b[3] = r1 > b[3] ? r1 : b[3];
+      box_grow(b, c0, c1, r0, r1);
     }
   }
 }
@@ -167,10 +172,9 @@ bool low_detail_refresh() {
     if (low->dirty[(size_t)t]) std::copy(&low->box[4 * (size_t)t], &low->box[4 * (size_t)t] + 4, box);
     low->dirty[(size_t)t] = 0;
     int shaded[4];
-    if (reshade_square(x0, z0, x1 - x0, shaded)) {
-      box[0] = shaded[0] - 1 < box[0] ? shaded[0] - 1 : box[0], box[1] = shaded[1] + 1 > box[1] ? shaded[1] + 1 : box[1];
-      box[2] = shaded[2] - 1 < box[2] ? shaded[2] - 1 : box[2], box[3] = shaded[3] + 1 > box[3] ? shaded[3] + 1 : box[3];
-    }
+    // A reshaded point changes the texels of the cells around it.
+    if (reshade_square(x0, z0, x1 - x0, shaded))
+      box_grow(box, shaded[0] - 1, shaded[1] + 1, shaded[2] - 1, shaded[3] + 1);
     if (box[0] > box[1]) return true;
     mark_stale(box[0], box[1], box[2], box[3]);
     low_detail_upload(i, j, box[0] - 1, box[1] + 1, box[2] - 1, box[3] + 1);
