@@ -67,11 +67,11 @@ static void tile_quad(int i, int j) {
   glTexCoord2f(0, 1), glVertex2f(x, z + 2);
 }
 
-// A transition tile as 4 x 4 pieces whose vertex alpha is the share of its
+// A transition tile as 8 x 8 pieces whose vertex alpha is the share of its
 // second surface: the card's interpolation then follows the same corner
 // weights as the software bake (exactly at every piece corner).
 static void transition_quad(int i, int j, int32_t code) {
-  const int pieces = 4;
+  const int pieces = 8;
   const float step = 1.0f / pieces;
   for (int b = 0; b < pieces; b++) {
     for (int a = 0; a < pieces; a++) {

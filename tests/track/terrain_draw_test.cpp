@@ -5,7 +5,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -180,6 +182,65 @@ TEST_F(GroundGl, LowDetailRefreshOnlyWhatChanged) {
     }
   EXPECT_GT(changed, 0);
   EXPECT_EQ(stray, 0);
+}
+
+// A one-texel surface for both ways of baking: pixels for the software
+// bake, a GL texture for the card.
+void solid_surface_gl(SurfaceTile* s, const uint8_t rgba[4], int32_t code) {
+  s->pixels = (uint8_t*)alloc_or_die(4);
+  std::memcpy(s->pixels, rgba, 4);
+  s->pixel_width = s->pixel_height = 1;
+  s->transition = code;
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  s->texture = (int)name;
+}
+
+// A transition tile baked by the card (copied from the frame) matches the
+// software bake of the same cell texel for texel, for straight, diagonal and
+// three-corner layouts and a half-transparent texture.
+TEST_F(GroundGl, CardBakesTransitionsLikeSoftware) {
+  struct Case {
+    int bits;
+    uint8_t alpha;
+  };
+  for (const Case& c : {Case{3, 255}, Case{5, 255}, Case{9, 255}, Case{14, 255}, Case{8, 102}}) {
+    SCOPED_TRACE(testing::Message() << "bits " << c.bits << " alpha " << (int)c.alpha);
+    ASSERT_TRUE(terrain_alloc(4, 1.0f));
+    terrain.surface_count = 3;
+    const uint8_t base[4] = {200, 0, 40, 255}, over[4] = {0, 200, 40, 255}, tile[4] = {0, 200, 40, c.alpha};
+    solid_surface_gl(&terrain.surfaces[0], base, 0);
+    solid_surface_gl(&terrain.surfaces[1], over, (1 << 16) | (1 << 8));
+    solid_surface_gl(&terrain.surfaces[2], tile, (1 << 8) | c.bits);
+    terrain.tilemap[1 + terrain.tiles * 1] = 2;
+    terrain_textures_setup(2);
+    ASSERT_TRUE(terrain_textures_create());
+    // Level 0 textures are one tile cell a side: bake cell (1, 1) into one.
+    size_t slot = (size_t)level_slot(ground.layout, 0, 1, 1);
+    bake_gl_begin();
+    bake_region_gl(slot, 2, 2, 2);
+    bake_gl_end();
+    std::vector<uint8_t> card = texels(ground.names[slot]);
+    std::vector<uint8_t> soft((size_t)ground.size * ground.size * 3);
+    bake_region(2, 2, 2, ground.size, soft.data());
+    int worst = 0;
+    for (size_t i = 0; i < soft.size(); i++) worst = std::max(worst, std::abs(card[i] - soft[i]));
+    // The card interpolates the corner shares linearly over 8 x 8 pieces of
+    // the cell (off by up to 1/128 of the colour on a diagonal), and rounds
+    // the shading to bytes.
+    EXPECT_LE(worst, 4);
+    for (int i = 0; i < terrain.surface_count; i++) {
+      GLuint name = (GLuint)terrain.surfaces[i].texture;
+      glDeleteTextures(1, &name);
+    }
+    terrain_textures_free();
+    terrain_free();
+  }
 }
 
 // Share of pixels of the lower half (the ground) for which pred holds.
