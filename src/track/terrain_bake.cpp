@@ -151,39 +151,68 @@ static std::vector<const Decal*> decals_over(int c0, int r0, int extent) {
   return out;
 }
 
-void bake_region(int c0, int r0, int extent, int size, uint8_t* rgb) {
-  float step = (float)extent / size;
+// How much of a transition tile's second surface shows at (fx, fz) in the
+// cell (0..1 each way): its corner bits interpolated bilinearly, so that
+// neighbouring cells that share a corner agree along their common edge and
+// the border runs smoothly across cells instead of along them. A code with
+// no corner bits lays its texture over the whole cell.
+float transition_weight(int32_t code, float fx, float fz) {
+  int bits = (int)((uint32_t)code & 15u);
+  if (bits == 0) return 1.0f;
+  float low_x = 1.0f - fx, low_z = 1.0f - fz;
+  return ((bits & 8) ? low_x * low_z : 0.0f) + ((bits & 4) ? fx * low_z : 0.0f) +
+         ((bits & 2) ? low_x * fz : 0.0f) + ((bits & 1) ? fx * fz : 0.0f);
+}
+
+// Colour of the surfaces at (u, v) cells in tile cell (ti, tj): the base
+// surface, with a transition or alternative texture laid over it.
+static void ground_colour(const SurfaceLevel* levels, float u, float v, int ti, int tj, float colour[3]) {
+  int index = terrain.tilemap[ti + (size_t)terrain.tiles * tj];
+  index = index < terrain.surface_count ? index : 0;
+  int32_t code = terrain.surfaces[index].transition;
+  int base = (int)(((uint32_t)code >> 16) & 255);
+  int second = (int)(((uint32_t)code >> 8) & 255);
+  base = base < terrain.surface_count ? base : index;
+  const uint8_t* t = surface_texel(levels[base], u, v);
+  for (int k = 0; k < 3; k++) colour[k] = t[k];
+  if (base == index) return;
+  const uint8_t* over = surface_texel(levels[index], u, v);
+  // An alternative texture (second == base) replaces the base where opaque.
+  float w = second == base ? 1.0f : transition_weight(code, u * 0.5f - ti, v * 0.5f - tj);
+  float a = w * over[3] / 255.0f;
+  for (int k = 0; k < 3; k++) colour[k] += (over[k] - colour[k]) * a;
+}
+
+void bake_rect(int c0, int r0, int cols, int rows, float step, uint8_t* rgb) {
   SurfaceLevel levels[SURFACE_MAX] = {};
   for (int i = 0; i < terrain.surface_count; i++) levels[i] = surface_level(&terrain.surfaces[i], step);
-  std::vector<const Decal*> near = decals_over(c0, r0, extent);
+  std::vector<const Decal*> near = decals_over(c0, r0, (int)std::ceil(step * (cols > rows ? cols : rows)));
   int last = terrain.dim - 1, tiles = terrain.tiles;
-  for (int j = 0; j < size; j++) {
+  for (int j = 0; j < rows; j++) {
     float v = r0 + (j + 0.5f) * step;
     v = v < 0 ? 0 : (v > last ? last : v);
     int tj = (int)(v * 0.5f);
     tj = tj >= tiles ? tiles - 1 : tj;
-    for (int i = 0; i < size; i++) {
+    for (int i = 0; i < cols; i++) {
       float u = c0 + (i + 0.5f) * step;
       u = u < 0 ? 0 : (u > last ? last : u);
       int ti = (int)(u * 0.5f);
       ti = ti >= tiles ? tiles - 1 : ti;
-      int index = terrain.tilemap[ti + (size_t)tiles * tj];
-      index = index < terrain.surface_count ? index : 0;
-      // A transition tile shows its base surface beneath its own texture.
-      int base = (terrain.surfaces[index].transition >> 16) & 255;
       float colour[3];
-      const uint8_t* t = surface_texel(levels[base < terrain.surface_count ? base : index], u, v);
-      for (int k = 0; k < 3; k++) colour[k] = t[k];
-      if (base != index) blend_over(colour, surface_texel(levels[index], u, v));
+      ground_colour(levels, u, v, ti, tj, colour);
       for (const Decal* d : near) {
         const uint8_t* texel;
         if (decal_texel(*d, u * terrain.spacing, v * terrain.spacing, &texel)) blend_over(colour, texel);
       }
-      uint8_t* o = rgb + 3 * ((size_t)i + (size_t)size * j);
+      uint8_t* o = rgb + 3 * ((size_t)i + (size_t)cols * j);
       for (int k = 0; k < 3; k++) {
         float c = colour[k] * shading_at(u, v, k) * (2.0f / 255.0f);
         o[k] = (uint8_t)(c > 255.0f ? 255 : (int)c);
       }
     }
   }
+}
+
+void bake_region(int c0, int r0, int extent, int size, uint8_t* rgb) {
+  bake_rect(c0, r0, size, size, (float)extent / size, rgb);
 }

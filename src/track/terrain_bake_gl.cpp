@@ -67,22 +67,47 @@ static void tile_quad(int i, int j) {
   glTexCoord2f(0, 1), glVertex2f(x, z + 2);
 }
 
+// A transition tile as 8 x 8 pieces whose vertex alpha is the share of its
+// second surface: the card's interpolation then follows the same corner
+// weights as the software bake (exactly at every piece corner).
+static void transition_quad(int i, int j, int32_t code) {
+  const int pieces = 8;
+  const float step = 1.0f / pieces;
+  for (int b = 0; b < pieces; b++) {
+    for (int a = 0; a < pieces; a++) {
+      static const int corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (const auto& k : corner) {
+        float fx = (a + k[0]) * step, fz = (b + k[1]) * step;
+        glColor4f(1, 1, 1, transition_weight(code, fx, fz));
+        glTexCoord2f(fx, fz);
+        glVertex2f(2.0f * (i + fx), 2.0f * (j + fz));
+      }
+    }
+  }
+}
+
 // Tile cells of the square, surface by surface so each texture is bound
 // once: the base surfaces, then transition tiles over them.
 static void draw_tiles(int i0, int i1, int j0, int j1, bool transitions) {
   for (int s = 0; s < terrain.surface_count; s++) {
     const SurfaceTile* surface = &terrain.surfaces[s];
-    int base = (surface->transition >> 16) & 255;
+    int32_t code = surface->transition;
+    int base = (int)(((uint32_t)code >> 16) & 255), second = (int)(((uint32_t)code >> 8) & 255);
     bool transition = base != s && base < terrain.surface_count;
     if (transitions && !transition) continue;
     int texture = transitions ? surface->texture : terrain.surfaces[transition ? base : s].texture;
     glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
     glBegin(GL_QUADS);
     for (int j = j0; j <= j1; j++)
-      for (int i = i0; i <= i1; i++)
-        if (terrain.tilemap[i + (size_t)terrain.tiles * j] == s) tile_quad(i, j);
+      for (int i = i0; i <= i1; i++) {
+        if (terrain.tilemap[i + (size_t)terrain.tiles * j] != s) continue;
+        // Alternative textures (second == base) cover the whole cell.
+        if (transitions && second != base) transition_quad(i, j, code);
+        else tile_quad(i, j);
+      }
     glEnd();
   }
+  glColor4f(1, 1, 1, 1);
 }
 
 static void draw_decals(int c0, int r0, int extent) {
@@ -125,16 +150,33 @@ static void draw_shading(int c0, int r0, int extent) {
 
 static int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-void bake_region_gl(unsigned texture, int c0, int r0, int extent) {
+// Points the drawing at a texture (direct mode); false when the card
+// can't draw into it.
+static bool bake_target(unsigned texture) {
+  if (ground.mode != TEXTURE_DIRECT) return true;
+  gl_fn.FramebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
+  GLenum status = gl_fn.CheckFramebufferStatus(GL_FRAMEBUFFER_EXT);
+  if (status == GL_FRAMEBUFFER_COMPLETE_EXT) return true;
+  if (!framebuffer_error_said) console_printf("Framebuffer error %x", status);
+  framebuffer_error_said = true;
+  return false;
+}
+
+// The drawn picture into the texture: copied from the frame, or detached
+// from the framebuffer object with its mipmaps made.
+static void bake_finish(unsigned texture, bool mipmaps) {
+  glBindTexture(GL_TEXTURE_2D, texture);
+  if (ground.mode == TEXTURE_COPY) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, ground.size, ground.size);
   if (ground.mode == TEXTURE_DIRECT) {
-    gl_fn.FramebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
-    GLenum status = gl_fn.CheckFramebufferStatus(GL_FRAMEBUFFER_EXT);
-    if (status != GL_FRAMEBUFFER_COMPLETE_EXT) {
-      if (!framebuffer_error_said) console_printf("Framebuffer error %x", status);
-      framebuffer_error_said = true;
-      return;
-    }
+    gl_fn.FramebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0);
+    if (mipmaps && ground.mipmaps) ground_generate_mipmap();
   }
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void bake_region_gl(size_t slot, int c0, int r0, int extent) {
+  unsigned texture = ground.names[slot];
+  if (!bake_target(texture)) return;
   glViewport(0, 0, ground.size, ground.size);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -149,14 +191,23 @@ void bake_region_gl(unsigned texture, int c0, int r0, int extent) {
   draw_tiles(i0, i1, j0, j1, false);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // Transition tiles: texture alpha times the corner weight in the colour.
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   draw_tiles(i0, i1, j0, j1, true);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
   draw_decals(c0, r0, extent);
-  draw_shading(c0, r0, extent);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  if (ground.mode == TEXTURE_COPY) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, ground.size, ground.size);
-  if (ground.mode == TEXTURE_DIRECT) {
-    gl_fn.FramebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, 0, 0);
-    if (ground.mipmaps) ground_generate_mipmap();
+  // With shader texturing the light comes from the normal companion.
+  bool companions = ground.shader_texturing && slot < ground.normals.size();
+  if (!companions) draw_shading(c0, r0, extent);
+  bake_finish(texture, true);
+  if (!companions) return;
+  glDisable(GL_BLEND);
+  if (bake_target(ground.normals[slot])) {
+    companions_bake_normals(c0, r0, extent);
+    bake_finish(ground.normals[slot], false);
   }
-  glBindTexture(GL_TEXTURE_2D, 0);
+  if (bake_target(ground.speculars[slot])) {
+    companions_bake_specular();
+    bake_finish(ground.speculars[slot], false);
+  }
 }

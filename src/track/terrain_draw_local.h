@@ -118,6 +118,11 @@ void bake_surfaces_prepare();
 // texels (row 0 at the low-z edge): surface texels with transitions and
 // decals, times the shading.
 void bake_region(int c0, int r0, int extent, int size, uint8_t* rgb);
+// The same for cols x rows texels of step cells each from cell (c0, r0).
+void bake_rect(int c0, int r0, int cols, int rows, float step, uint8_t* rgb);
+// Share (0..1) of a transition tile's second surface at (fx, fz) within its
+// tile cell, from the corner bits of its transition code.
+float transition_weight(int32_t code, float fx, float fz);
 
 // ---------------------------------------------------------------------------
 // Decals

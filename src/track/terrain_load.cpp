@@ -201,7 +201,7 @@ static bool load_steps(const char* folder, int texture_mode) {
     log_printf("%lu bytes texture memory used before ground tiles loaded\n", (unsigned long)texture_memory);
   if (!surface_table_read(folder) || !tilemap_read(folder)) return false;
   if (shader_texturing) build_normal_texture();
-  terrain_textures_create();
+  if (!terrain_textures_create()) return false;
   decals_read(folder);
   return true;
 }

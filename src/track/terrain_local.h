@@ -100,7 +100,7 @@ bool pnm_read_stream(Stream* s, int channels, uint8_t** pixels, int* width, int*
 
 // Seams to later work (textures, lighting, objects, timing, script, lines).
 bool terrain_textures_setup(int texture_mode);  // true with shader texturing
-void terrain_textures_create();
+bool terrain_textures_create();  // false: the card refused the textures
 void terrain_textures_free();
 bool decals_read(const char* folder);
 bool decals_present();

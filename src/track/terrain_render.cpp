@@ -1,7 +1,8 @@
 // Drawing the ground from a camera: the frame's share of the error rebuild,
 // the textures the viewer needs, the mesh selection and the patches, one
 // texture binding per baked texture. The light is baked into the textures,
-// so the ground is drawn unlit (fog still applies).
+// so the ground is drawn unlit (fog still applies), except with shader
+// texturing, where the "terrain" program lights it from the companions.
 #include <GL/gl.h>
 
 #include "core/launch.h"
@@ -39,6 +40,19 @@ const GroundMesh* terrain_prepare(const SceneCamera& camera) {
   return &g_mesh;
 }
 
+// Far ground beyond the texture windows, from the low-detail texture over
+// its block: the texture matrix maps the block's coordinates into it.
+static void draw_far_block(int slot, const GroundMesh* mesh) {
+  float matrix[16];
+  unsigned name = low_detail_for_block(slot % ground.layout.tiles, slot / ground.layout.tiles, matrix);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glMatrixMode(GL_TEXTURE);
+  glLoadMatrixf(matrix);
+  glDrawArrays(GL_TRIANGLES, mesh->slot_first[(size_t)slot], mesh->slot_count[(size_t)slot]);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+}
+
 void terrain_draw(const SceneCamera& camera) {
   const GroundMesh* mesh = terrain_prepare(camera);
   if (!mesh || mesh->vertices.empty()) return;
@@ -56,11 +70,19 @@ void terrain_draw(const SceneCamera& camera) {
   const GroundVertex* v = mesh->vertices.data();
   glVertexPointer(3, GL_FLOAT, sizeof(GroundVertex), &v->x);
   glTexCoordPointer(2, GL_FLOAT, sizeof(GroundVertex), &v->s);
-  for (size_t slot = 0; slot < mesh->slot_count.size(); slot++) {
+  size_t tiles = (size_t)ground.layout.tiles * ground.layout.tiles;
+  // The far ground first: its low-detail textures carry their light.
+  for (size_t slot = 0; slot < tiles && ground.low.count; slot++)
+    if (mesh->slot_count[slot]) draw_far_block((int)slot, mesh);
+  bool lit = ground.shader_texturing && !ground.normals.empty();
+  if (lit) companions_draw_begin();
+  for (size_t slot = ground.low.count ? tiles : 0; slot < mesh->slot_count.size(); slot++) {
     if (!mesh->slot_count[slot]) continue;
+    if (lit) companions_bind(slot);
     glBindTexture(GL_TEXTURE_2D, ground.names[slot]);
     glDrawArrays(GL_TRIANGLES, mesh->slot_first[slot], mesh->slot_count[slot]);
   }
+  if (lit) companions_draw_end();
   glBindTexture(GL_TEXTURE_2D, 0);
   glPopClientAttrib();
   glPopAttrib();

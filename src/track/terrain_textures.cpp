@@ -45,9 +45,11 @@ bool terrain_textures_setup(int texture_mode) {
   // both stay affordable only up to 256 texels a side.
   if (mode != TEXTURE_DIRECT && size > 256) size = 256;
   ground.size = size;
-  // The normal and specular companions of shader texturing are not baked:
-  // the ground is drawn with its light baked in.
-  return false;
+  // The light is left to the "terrain" program only where the track asks
+  // for dynamic lighting and the textures are baked on the card (which the
+  // companions need); the fall-back to software above turns it off too.
+  ground.shader_texturing = gl_caps.shader_terrain && lighting.dynamic && mode != TEXTURE_SOFTWARE;
+  return ground.shader_texturing;
 }
 
 // ---------------------------------------------------------------------------
@@ -67,13 +69,18 @@ static void placeholder(uint8_t* rgb, int size, int square, int bright) {
   }
 }
 
-static unsigned make_texture(const uint8_t* rgb) {
+unsigned ground_texture_new() {
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  return name;
+}
+
+static unsigned make_texture(const uint8_t* rgb) {
+  GLuint name = ground_texture_new();
   if (ground.mipmaps) {
     // The card rebuilds the smaller levels after every sub-image upload.
     if (ground.mode != TEXTURE_DIRECT) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);
@@ -99,7 +106,9 @@ static void create_all() {
   static const int bright[LOD_LEVELS] = {255, 212, 170, 127, 85, 42};
   placeholder(rgb.data(), ground.size, 16, 0);
   for (int t = 0; t < tiles; t++) {
-    ground.names[(size_t)t] = make_texture(rgb.data());
+    // The far ground comes from the low-detail textures when there are
+    // those: the tile textures would never be drawn.
+    if (!ground.low.count) ground.names[(size_t)t] = make_texture(rgb.data());
     ground.origin_x[(size_t)t] = (t % ground.layout.tiles) * ground.layout.tile_extent;
     ground.origin_z[(size_t)t] = (t / ground.layout.tiles) * ground.layout.tile_extent;
     ground.extent[(size_t)t] = ground.layout.tile_extent;
@@ -116,15 +125,19 @@ static void create_all() {
   }
 }
 
-void terrain_textures_create() {
-  if (!gl_caps.probed || !terrain.heights) return;
+bool terrain_textures_create() {
+  if (!gl_caps.probed || !terrain.heights) return true;
   ground.mipmaps = gl_caps.ground_mipmaps && (ground.mode == TEXTURE_DIRECT || gl_caps.generate_mipmap);
   if (ground.mode == TEXTURE_DIRECT && !ground_framebuffer_create()) ground.mode = TEXTURE_SOFTWARE;
-  if (ground.mode == TEXTURE_SOFTWARE) bake_surfaces_prepare();
+  // Every mode needs the surface pictures: software bakes from them, the
+  // card modes make their low-detail textures from them.
+  bake_surfaces_prepare();
   uint32_t before = texture_memory;
-  loading_show("Creating LOD textures", true);
   texture_layout(&ground.layout);
+  if (ground.mode != TEXTURE_SOFTWARE && !low_detail_create()) return false;
+  loading_show("Creating LOD textures", true);
   create_all();
+  companions_create();
   // The detail follows the Ground Geometric Detail slider (0.125 / 70 =
   // 0.0018 ft per ft at its default). A fixed 0.02 would be eleven times
   // coarser: Rabbit Hill's whoops turn saw-toothed from 60 ft on, for a
@@ -136,11 +149,14 @@ void terrain_textures_create() {
     log_printf("%lu bytes texture memory used by %d ground textures\n", (unsigned long)(texture_memory - before),
                (int)ground.names.size());
   ground.ready = true;
+  return true;
 }
 
 void terrain_textures_free() {
   if (!ground.names.empty() && gl_caps.probed) glDeleteTextures((GLsizei)ground.names.size(), ground.names.data());
   ground_framebuffer_free();
+  if (gl_caps.probed) companions_free();
+  low_detail_free();
   lod_free();
   decals_clear();
   ground = GroundTextures();
@@ -156,12 +172,17 @@ static bool overlaps(size_t slot, int c0, int c1, int r0, int r1) {
   return c0 <= x + e && c1 >= x && r0 <= z + e && r1 >= z;
 }
 
-void terrain_mark_dirty(int c0, int c1, int r0, int r1) {
-  if (!ground.ready) return;
+void mark_stale(int c0, int c1, int r0, int r1) {
   ground.stamp++;
   for (size_t slot = 0; slot < ground.names.size(); slot++) {
     if (ground.state[slot] != TEXTURE_UNBAKED && overlaps(slot, c0, c1, r0, r1)) ground.state[slot] = ground.stamp;
   }
+}
+
+void terrain_mark_dirty(int c0, int c1, int r0, int r1) {
+  if (!ground.ready) return;
+  mark_stale(c0, c1, r0, r1);
+  low_detail_mark(c0, c1, r0, r1);
 }
 
 // Refreshes the shading of the dirty grid points of a square (cells),
@@ -183,11 +204,17 @@ bool reshade_square(int c0, int r0, int extent, int box[4]) {
       if (!bits_get(terrain.shading_dirty, p)) continue;
       terrain_shade(c, r, terrain.shading + 3 * p);
       bits_clear(terrain.shading_dirty, p);
+      if (terrain.normal_dirty && bits_get(terrain.normal_dirty, p)) {
+        terrain_normal_texel(c, r);
+        bits_clear(terrain.normal_dirty, p);
+      }
       box[0] = c < box[0] ? c : box[0], box[1] = c > box[1] ? c : box[1];
       box[2] = r < box[2] ? r : box[2], box[3] = r > box[3] ? r : box[3];
     }
   }
-  return box[0] != INT_MAX;
+  if (box[0] == INT_MAX) return false;
+  if (ground.base_normals) companions_upload_normals(box);
+  return true;
 }
 
 static bool block_dirty(int b) {
@@ -203,6 +230,7 @@ static bool block_dirty(int b) {
 
 int terrain_reshades_pending() {
   if (!ground.ready) return 0;
+  if (ground.low.count) return low_detail_pending();
   int pending = 0;
   for (int b = 0; b < ground.layout.tiles * ground.layout.tiles; b++) pending += block_dirty(b);
   return pending;
@@ -216,7 +244,8 @@ static void reshade_and_mark(int c0, int r0, int extent) {
 
 // Ground whose heights changed (ruts, the editor) has dirty shading. Around
 // the viewer it is reshaded every frame, so ruts show at once; elsewhere
-// one block of the track per reshade interval.
+// one block of the track (one low-detail texture when there are those) per
+// reshade interval.
 void terrain_frame(int reshade_mask) {
   if (!ground.ready) return;
   if (ground.mode == TEXTURE_COPY && ground.have_view) terrain_texture_update(ground.view);
@@ -229,6 +258,10 @@ void terrain_frame(int reshade_mask) {
     }
   }
   if ((ground.frames++ & reshade_mask) != 0) return;
+  if (ground.low.count) {
+    low_detail_refresh();
+    return;
+  }
   int blocks = ground.layout.tiles * ground.layout.tiles, e = ground.layout.tile_extent;
   for (int i = 0; i < blocks; i++) {
     int b = (ground.reshade_cursor + i) % blocks;
@@ -254,7 +287,7 @@ static void bake_slot(size_t slot) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, ground.size, ground.size, GL_RGB, GL_UNSIGNED_BYTE, ground.buffer.data());
     glBindTexture(GL_TEXTURE_2D, 0);
   } else {
-    bake_region_gl(ground.names[slot], x, z, e);
+    bake_region_gl(slot, x, z, e);
   }
   ground.state[slot] = TEXTURE_FRESH;
   ground.bakes++;
@@ -269,7 +302,8 @@ void terrain_texture_update(const LodView& view) {
   if (!ground.ready) return;
   int tiles = ground.layout.tiles * ground.layout.tiles;
   if (ground.mode != TEXTURE_SOFTWARE) bake_gl_begin();
-  for (int t = 0; t < tiles; t++)
+  // With low-detail textures the far ground is drawn from them instead.
+  for (int t = 0; t < tiles && !ground.low.count; t++)
     if (ground.state[(size_t)t] != TEXTURE_FRESH) bake_slot((size_t)t);
   for (int l = 0; l < LOD_LEVELS; l++) {
     const LodWindow& w = view.windows[l];

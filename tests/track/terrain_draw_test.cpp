@@ -5,7 +5,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +18,7 @@
 #include "files/files.h"
 #include "files/settings.h"
 #include "gfx/gfx.h"
+#include "gfx/scene_local.h"
 #include "ground_view.h"
 #include "platform/platform.h"
 #include "track/terrain_textures.h"
@@ -89,7 +92,7 @@ class GroundGl : public testing::Test {
 TEST_F(GroundGl, RebakeTouchesOnlyTheChangedTiles) {
   ASSERT_TRUE(terrain_alloc(8, 1.0f));
   terrain_textures_setup(1);
-  terrain_textures_create();
+  ASSERT_TRUE(terrain_textures_create());
   ASSERT_TRUE(ground.ready);
   ASSERT_EQ(ground.layout.tiles, 4);
   SceneCamera far = ground_camera(40, 30, 40, 0.7, -0.3);
@@ -135,6 +138,109 @@ TEST_F(GroundGl, RebakeTouchesOnlyTheChangedTiles) {
   EXPECT_EQ(terrain_reshades_pending(), 0);
   terrain_prepare(far);
   EXPECT_EQ(ground.bakes - baked, 5);
+}
+
+// Baking on the card, a 513 x 513 grid has 2 x 2 low-detail textures with
+// cores of 384 cells. Marks and unmarked height changes make only the
+// textures over them dirty; each reshade interval refreshes one, and only
+// its changed texels.
+TEST_F(GroundGl, LowDetailRefreshOnlyWhatChanged) {
+  ASSERT_TRUE(terrain_alloc(8, 1.0f));
+  terrain_textures_setup(2);
+  ASSERT_TRUE(terrain_textures_create());
+  ASSERT_EQ(ground.low.count, 2);
+  EXPECT_EQ(terrain_reshades_pending(), 0);
+  auto low_texels = [](int t, int size) {
+    std::vector<uint8_t> px((size_t)size * size * 3);
+    glBindTexture(GL_TEXTURE_2D, ground.low.names[(size_t)t]);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return px;
+  };
+  std::vector<uint8_t> before = low_texels(3, 512);
+
+  terrain_mark_dirty(100, 110, 100, 110);  // inside the core of texture (0, 0)
+  EXPECT_EQ(terrain_reshades_pending(), 1);
+  terrain_mark_dirty(380, 390, 10, 20);    // across the border of (0, 0) and (1, 0)
+  EXPECT_EQ(terrain_reshades_pending(), 2);
+  terrain_set_height(450, 450, 6.0f);      // unmarked, in (1, 1)
+  EXPECT_EQ(terrain_reshades_pending(), 3);
+  for (int frame = 0; frame < 6; frame++) terrain_frame(1);  // three intervals
+  EXPECT_EQ(terrain_reshades_pending(), 0);
+
+  // Texture (1, 1) starts at cell 320: the bump at 450 changed texels
+  // within a cell or two of (130, 130) and nothing else.
+  std::vector<uint8_t> after = low_texels(3, 512);
+  int changed = 0, stray = 0;
+  for (int y = 0; y < 512; y++)
+    for (int x = 0; x < 512; x++) {
+      size_t p = 3 * ((size_t)x + 512 * (size_t)y);
+      if (before[p] == after[p] && before[p + 1] == after[p + 1] && before[p + 2] == after[p + 2]) continue;
+      changed++;
+      stray += std::abs(x - 130) > 2 || std::abs(y - 130) > 2;
+    }
+  EXPECT_GT(changed, 0);
+  EXPECT_EQ(stray, 0);
+}
+
+// A one-texel surface for both ways of baking: pixels for the software
+// bake, a GL texture for the card.
+void solid_surface_gl(SurfaceTile* s, const uint8_t rgba[4], int32_t code) {
+  s->pixels = (uint8_t*)alloc_or_die(4);
+  std::memcpy(s->pixels, rgba, 4);
+  s->pixel_width = s->pixel_height = 1;
+  s->transition = code;
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  s->texture = (int)name;
+}
+
+// A transition tile baked by the card (copied from the frame) matches the
+// software bake of the same cell texel for texel, for straight, diagonal and
+// three-corner layouts and a half-transparent texture.
+TEST_F(GroundGl, CardBakesTransitionsLikeSoftware) {
+  struct Case {
+    int bits;
+    uint8_t alpha;
+  };
+  for (const Case& c : {Case{3, 255}, Case{5, 255}, Case{9, 255}, Case{14, 255}, Case{8, 102}}) {
+    SCOPED_TRACE(testing::Message() << "bits " << c.bits << " alpha " << (int)c.alpha);
+    ASSERT_TRUE(terrain_alloc(4, 1.0f));
+    terrain.surface_count = 3;
+    const uint8_t base[4] = {200, 0, 40, 255}, over[4] = {0, 200, 40, 255}, tile[4] = {0, 200, 40, c.alpha};
+    solid_surface_gl(&terrain.surfaces[0], base, 0);
+    solid_surface_gl(&terrain.surfaces[1], over, (1 << 16) | (1 << 8));
+    solid_surface_gl(&terrain.surfaces[2], tile, (1 << 8) | c.bits);
+    terrain.tilemap[1 + terrain.tiles * 1] = 2;
+    terrain_textures_setup(2);
+    ASSERT_TRUE(terrain_textures_create());
+    // Level 0 textures are one tile cell a side: bake cell (1, 1) into one.
+    size_t slot = (size_t)level_slot(ground.layout, 0, 1, 1);
+    bake_gl_begin();
+    bake_region_gl(slot, 2, 2, 2);
+    bake_gl_end();
+    std::vector<uint8_t> card = texels(ground.names[slot]);
+    std::vector<uint8_t> soft((size_t)ground.size * ground.size * 3);
+    bake_region(2, 2, 2, ground.size, soft.data());
+    int worst = 0;
+    for (size_t i = 0; i < soft.size(); i++) worst = std::max(worst, std::abs(card[i] - soft[i]));
+    // The card interpolates the corner shares linearly over 8 x 8 pieces of
+    // the cell (off by up to 1/128 of the colour on a diagonal), and rounds
+    // the shading to bytes.
+    EXPECT_LE(worst, 4);
+    for (int i = 0; i < terrain.surface_count; i++) {
+      GLuint name = (GLuint)terrain.surfaces[i].texture;
+      glDeleteTextures(1, &name);
+    }
+    terrain_textures_free();
+    terrain_free();
+  }
 }
 
 // Share of pixels of the lower half (the ground) for which pred holds.
@@ -219,6 +325,57 @@ TEST_P(GroundPicture, RabbitHillFromAboveTheStartIsTexturedGround) {
   int most = 0;
   EXPECT_GT(terrain_polygons(&most), 100);
   EXPECT_FALSE(lod_check_cracks());
+}
+
+// Mean luminance of the lower half of the frame, read back after drawing.
+double ground_luminance(std::vector<uint8_t>* rgb) {
+  rgb->resize((size_t)kWidth * kHeight * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb->data());
+  double sum = 0;
+  for (int y = 0; y < kHeight / 2; y++)
+    for (int x = 0; x < kWidth; x++) {
+      const uint8_t* p = &(*rgb)[3 * ((size_t)y * kWidth + x)];
+      sum += 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+    }
+  return sum / (kWidth * kHeight / 2);
+}
+
+// Rabbit Hill asks for dynamic lighting: with a shader method the ground is
+// lit per pixel from its normal companions, and it must look like the
+// ground with the light baked in (same sun, same ambient, same shadows).
+TEST_F(GroundGl, ShaderLitGroundMatchesBakedLight) {
+  double mean[2];
+  for (int shaders = 1; shaders >= 0; shaders--) {
+    settings.use_shader.index = 1;                   // Yes
+    settings.render_texture.index = shaders ? 4 : 2;  // Shaders/Direct, Hardware/Direct
+    derive_capabilities();
+    if (shaders && !gl_caps.shader_terrain) GTEST_SKIP() << "no shaders on this GL";
+    ASSERT_TRUE(track_select_and_load("tracks/rabbithill", false));
+    EXPECT_EQ(ground.shader_texturing, shaders == 1);
+    float x = 190, z = 750;
+    SceneCamera camera = ground_camera(x, terrain_height(x, z) + 20, z, 0.0, -0.35);
+    for (int frame = 0; frame < 3; frame++) {
+      glClearColor(0.196078f, 0.6f, 0.8f, 0.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glEnable(GL_DEPTH_TEST);
+      glEnable(GL_CULL_FACE);
+      ground_projection(camera, kWidth, kHeight);
+      glFogf(GL_FOG_DENSITY, 0);
+      light_set();
+      terrain_draw(camera);
+    }
+    glFinish();
+    std::vector<uint8_t> rgb;
+    mean[shaders] = ground_luminance(&rgb);
+    std::string png = std::string(DW_BINARY_DIR) + "/ground_rabbithill_" + (shaders ? "shaders" : "baked") + ".png";
+    EXPECT_TRUE(write_png_rgb(png.c_str(), rgb.data(), kWidth, kHeight));
+    track_unload();
+    terrain_textures_free();
+    terrain_free();
+  }
+  EXPECT_GT(mean[1], 40);
+  EXPECT_NEAR(mean[1], mean[0], 0.08 * mean[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GroundPicture,

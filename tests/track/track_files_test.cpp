@@ -362,16 +362,44 @@ TEST_F(DefaultTracks, RabbitHillIsARideableCircuit) {
   EXPECT_TRUE(listed);
   ASSERT_TRUE(track_select_and_load("tracks/rabbithill", false));
   EXPECT_EQ(terrain.dim, 1025);
-  EXPECT_EQ(terrain.surface_count, 5);
+  // Five surfaces, then 14 transition tiles each from loam to grass and
+  // from hard-pack to loam.
+  ASSERT_EQ(terrain.surface_count, 5 + 2 * 14);
   int used[256] = {};
   for (int i = 0; i < terrain.tiles * terrain.tiles; i++) used[terrain.tilemap[i]]++;
   for (int s = 0; s < 5; s++) EXPECT_GT(used[s], 0) << terrain.surfaces[s].name;
-  // Track tiles (not grass): no step between neighbouring points steeper
-  // than a berm's face.
+  int transitions = 0;
+  for (int s = 5; s < terrain.surface_count; s++) transitions += used[s];
+  EXPECT_GT(transitions, 1000);
+  // Borders run through the transition tiles: where one meets a neighbour,
+  // the corners they share show the same surface (the rare cell where three
+  // surfaces meet keeps a plain surface, hence the small allowance).
+  int edges = 0, seams = 0;
+  auto corner = [](int i, int j, int bit) {
+    return transition_corner(terrain.surfaces[terrain.tilemap[i + terrain.tiles * j]].transition, bit);
+  };
+  for (int j = 0; j + 1 < terrain.tiles; j++)
+    for (int i = 0; i + 1 < terrain.tiles; i++) {
+      bool here = terrain.tilemap[i + terrain.tiles * j] >= 5;
+      if (here || terrain.tilemap[i + 1 + terrain.tiles * j] >= 5) {
+        edges++;
+        seams += corner(i, j, 4) != corner(i + 1, j, 8) || corner(i, j, 1) != corner(i + 1, j, 2);
+      }
+      if (here || terrain.tilemap[i + terrain.tiles * (j + 1)] >= 5) {
+        edges++;
+        seams += corner(i, j, 2) != corner(i, j + 1, 8) || corner(i, j, 1) != corner(i, j + 1, 4);
+      }
+    }
+  EXPECT_LT(seams, edges / 100) << seams << " of " << edges;
+  // Track tiles (no grass corner): no step between neighbouring points
+  // steeper than a berm's face.
   int steep = 0;
   for (int r = 0; r + 1 < terrain.dim; r++)
     for (int c = 0; c + 1 < terrain.dim; c++) {
-      if (surface_at(c * terrain.spacing, r * terrain.spacing) == 3) continue;
+      int32_t code = terrain.surfaces[surface_at(c * terrain.spacing, r * terrain.spacing)].transition;
+      bool grass = false;
+      for (int bit : {8, 4, 2, 1}) grass = grass || transition_corner(code, bit) == 3;
+      if (grass) continue;
       float h = terrain.heights[c + terrain.dim * r];
       if (std::fabs(terrain.heights[c + 1 + terrain.dim * r] - h) > 1.2f ||
           std::fabs(terrain.heights[c + terrain.dim * (r + 1)] - h) > 1.2f)

@@ -5,6 +5,7 @@
 
 #include "art.h"
 #include "mkdata.h"
+#include "track_gen.h"
 
 namespace {
 
@@ -128,6 +129,52 @@ Canvas roost() {
   return c;
 }
 
+Canvas surface_picture(int surface) {
+  switch (surface) {
+    case SURF_HARDPACK: return hardpack();
+    case SURF_LOAM: return loam();
+    case SURF_SAND: return sand();
+    case SURF_GRASS: return grass();
+    default: return concrete();
+  }
+}
+
+// A transition tile's texture: the surface laid over the base at half size.
+// The bake weighs it by the tile's corner layout, so one picture serves
+// every layout. With tufts its alpha is ragged (mostly opaque, with holes
+// where the base shows through), so turf thins out into the dirt instead
+// of fading; dirt into dirt simply fades.
+Canvas transition_picture(const Canvas& over, bool tufts, uint32_t seed) {
+  int half = kSize / 2;
+  Canvas c = canvas_make(half, half, 4, Rgba{0, 0, 0, 0});
+  for (int y = 0; y < half; y++)
+    for (int x = 0; x < half; x++) {
+      Rgba sum = {0, 0, 0, 0};
+      for (int k = 0; k < 4; k++) {
+        const Rgba& p = over.at(2 * x + (k & 1), 2 * y + (k >> 1));
+        sum = {sum.r + p.r / 4, sum.g + p.g / 4, sum.b + p.b / 4, 0};
+      }
+      float n = fbm(x / 16.0f, y / 16.0f, half / 16, 4, 0.55f, seed);
+      sum.a = tufts ? smoothstep(-0.5f, -0.1f, n) : 1.0f;
+      c.at(x, y) = sum;
+    }
+  return c;
+}
+
+bool write_transitions(const std::string& outdir) {
+  bool ok = true;
+  for (int p = 0; p < kGenTransitionPairCount; p++) {
+    const GenTransitionPair& pair = kGenTransitionPairs[p];
+    bool tufts = pair.second == SURF_GRASS;
+    Canvas picture = transition_picture(surface_picture(pair.second), tufts, kSeed + 60 + (uint32_t)p);
+    for (int bits = 1; bits <= 14; bits++) {
+      int surface = gen_transition_surface(pair.first, pair.second, bits);
+      ok = art_write_png(outdir, "ground/" + gen_transition_stem(surface) + ".png", picture) && ok;
+    }
+  }
+  return ok;
+}
+
 }  // namespace
 
 bool mk_art_ground(const std::string& outdir) {
@@ -136,6 +183,7 @@ bool mk_art_ground(const std::string& outdir) {
   ok = art_write_png(outdir, "ground/sand.png", sand()) && ok;
   ok = art_write_png(outdir, "ground/grass.png", grass()) && ok;
   ok = art_write_png(outdir, "ground/concrete.png", concrete()) && ok;
+  ok = write_transitions(outdir) && ok;
   ok = art_write_png(outdir, "roost.png", roost()) && ok;
   Canvas white = canvas_make(4, 4, 3, Rgba{1, 1, 1, 1});
   ok = art_write_png(outdir, "colors/white.png", white) && ok;

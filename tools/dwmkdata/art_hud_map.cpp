@@ -17,7 +17,8 @@ const float kRelief = 0.55f;       // how strongly slopes shade
 const Rgba kFrame = rgb(20, 20, 24, 0.85f);
 
 Rgba surface_colour(int surface) {
-  switch (surface) {
+  // Transition tiles show as the surface covering most of them.
+  switch (gen_surface_look(surface)) {
     case SURF_HARDPACK: return rgb(196, 150, 98);
     case SURF_LOAM: return rgb(150, 104, 64);
     case SURF_SAND: return rgb(226, 206, 150);

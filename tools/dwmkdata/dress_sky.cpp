@@ -179,7 +179,8 @@ std::string dress_lighting_text() {
   line(&out, "fog [%f %f %f] %f\n", kDressHaze.r, kDressHaze.g, kDressHaze.b, kFogDensity);
   line(&out, "near_plane %f\n", kNear);
   line(&out, "far_plane %f\n", kFar);
-  line(&out, "dynamic_lighting %.0f\n", 0);
+  // With shaders the ground is lit per pixel from the same sun.
+  line(&out, "dynamic_lighting %.0f\n", 1);
   const char* keys[5] = {"sky_n", "sky_e", "sky_s", "sky_w", "sky_u"};
   for (int i = 0; i < 5; i++) out += std::string(keys[i]) + " " + dress_name(kFaces[i].file) + "\n";
   out += "sky_env " + dress_name("sky-env.ppm") + "\n";

@@ -10,75 +10,88 @@
 
 // Friction curves are read against the tyre's slip speed (slip function 2):
 // grip peaks at small slip and falls off as the wheel spins or slides, more
-// on loose and green surfaces than on the pad.
+// on loose and green surfaces than on the pad. Texture and name lines are
+// added by gen_tileinfo, so transition tiles can reuse a surface's feel.
+static const char* const kSurfaceFeel[SURF_COUNT] = {
+    "slip_function 2\n"
+    "friction 1.05 0\n"
+    "friction 1.15 4\n"
+    "friction 0.95 20\n"
+    "friction 0.85 60\n"
+    "roll_resist 3 10 1\n"
+    "roll_resist 4 12 80\n"
+    "roost count=8 dig=0.8 r=150 g=120 b=90 fade_a=-200\n"
+    "erode_depth 0.6\n",
+
+    "slip_function 2\n"
+    "friction 1.0 0\n"
+    "friction 1.1 6\n"
+    "friction 0.9 25\n"
+    "friction 0.75 60\n"
+    "roll_resist 5 16 1\n"
+    "roll_resist 6 18 80\n"
+    "roost count=14 dig=1.2 r=110 g=85 b=60 fade_a=-160\n"
+    "erode_depth 1.2\n"
+    "erode_limit 0 1 1\n"
+    "erode_limit 0.75 0.5 0.5\n"
+    "erode_limit 1.5 0 0\n",
+
+    "slip_function 2\n"
+    "friction 0.8 0\n"
+    "friction 0.85 8\n"
+    "friction 0.65 30\n"
+    "friction 0.55 60\n"
+    "roll_resist 10 30 1\n"
+    "roll_resist 9 26 80\n"
+    "roost count=20 dig=1.6 size=0.2 r=220 g=200 b=150 fade_a=-240\n"
+    "erode_depth 1.6\n"
+    "erode_radius 5\n",
+
+    "slip_function 2\n"
+    "friction 0.9 0\n"
+    "friction 0.8 4\n"
+    "friction 0.55 15\n"
+    "friction 0.45 50\n"
+    "roll_resist 6 18 1\n"
+    "roost count=4 dig=0.5 r=90 g=120 b=60 fade_a=-200\n"
+    "erode_depth 0.3\n",
+
+    "slip_function 2\n"
+    "friction 1.2 0\n"
+    "friction 1.3 3\n"
+    "friction 1.1 20\n"
+    "friction 0.95 60\n"
+    "roll_resist 1 1 1\n"
+    "roost count=0\n"
+    "erode_depth 0\n",
+};
+
+static const char* const kSurfaceName[SURF_COUNT] = {"hard-pack dirt", "loam", "sand", "grass", "concrete"};
+
+const char* gen_surface_stem(int surface) {
+  static const char* const stems[SURF_COUNT] = {"hardpack", "loam", "sand", "grass", "concrete"};
+  return surface >= 0 && surface < SURF_COUNT ? stems[surface] : "";
+}
+
+// The file has no comment syntax: every line is a key. The plain surfaces
+// come first, in the order of the SURF_ indices, then the transition tiles
+// (gen_transition_surface gives their indices), each riding like the
+// surface that covers most of its corners.
 std::string gen_tileinfo() {
-  // The file has no comment syntax: every line is a key.
-  return "name hard-pack dirt\n"
-         "texture @ground/hardpack.png\n"
-         "slip_function 2\n"
-         "friction 1.05 0\n"
-         "friction 1.15 4\n"
-         "friction 0.95 20\n"
-         "friction 0.85 60\n"
-         "roll_resist 3 10 1\n"
-         "roll_resist 4 12 80\n"
-         "roost count=8 dig=0.8 r=150 g=120 b=90 fade_a=-200\n"
-         "erode_depth 0.6\n"
-         "addtile\n"
-         "\n"
-         "name loam\n"
-         "texture @ground/loam.png\n"
-         "slip_function 2\n"
-         "friction 1.0 0\n"
-         "friction 1.1 6\n"
-         "friction 0.9 25\n"
-         "friction 0.75 60\n"
-         "roll_resist 5 16 1\n"
-         "roll_resist 6 18 80\n"
-         "roost count=14 dig=1.2 r=110 g=85 b=60 fade_a=-160\n"
-         "erode_depth 1.2\n"
-         "erode_limit 0 1 1\n"
-         "erode_limit 0.75 0.5 0.5\n"
-         "erode_limit 1.5 0 0\n"
-         "addtile\n"
-         "\n"
-         "name sand\n"
-         "texture @ground/sand.png\n"
-         "slip_function 2\n"
-         "friction 0.8 0\n"
-         "friction 0.85 8\n"
-         "friction 0.65 30\n"
-         "friction 0.55 60\n"
-         "roll_resist 10 30 1\n"
-         "roll_resist 9 26 80\n"
-         "roost count=20 dig=1.6 size=0.2 r=220 g=200 b=150 fade_a=-240\n"
-         "erode_depth 1.6\n"
-         "erode_radius 5\n"
-         "addtile\n"
-         "\n"
-         "name grass\n"
-         "texture @ground/grass.png\n"
-         "slip_function 2\n"
-         "friction 0.9 0\n"
-         "friction 0.8 4\n"
-         "friction 0.55 15\n"
-         "friction 0.45 50\n"
-         "roll_resist 6 18 1\n"
-         "roost count=4 dig=0.5 r=90 g=120 b=60 fade_a=-200\n"
-         "erode_depth 0.3\n"
-         "addtile\n"
-         "\n"
-         "name concrete\n"
-         "texture @ground/concrete.png\n"
-         "slip_function 2\n"
-         "friction 1.2 0\n"
-         "friction 1.3 3\n"
-         "friction 1.1 20\n"
-         "friction 0.95 60\n"
-         "roll_resist 1 1 1\n"
-         "roost count=0\n"
-         "erode_depth 0\n"
-         "addtile\n";
+  std::string out;
+  for (int s = 0; s < SURF_COUNT; s++) {
+    if (s) out += "\n";
+    out += std::string("name ") + kSurfaceName[s] + "\ntexture @ground/" + gen_surface_stem(s) + ".png\n";
+    out += kSurfaceFeel[s];
+    out += "addtile\n";
+  }
+  for (int t = SURF_COUNT; t < gen_surface_count(); t++) {
+    std::string stem = gen_transition_stem(t);
+    out += "\nname " + stem + "\ntexture @ground/" + stem + ".png\n";
+    out += kSurfaceFeel[gen_surface_look(t)];
+    out += "addtile\n";
+  }
+  return out;
 }
 
 static void append(std::string* out, const char* format, double a, double b = 0, double c = 0) {

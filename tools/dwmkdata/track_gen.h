@@ -8,8 +8,36 @@
 // Surface indices of the standard surface table (tileinfo order).
 enum { SURF_HARDPACK, SURF_LOAM, SURF_SAND, SURF_GRASS, SURF_CONCRETE, SURF_COUNT };
 
-// tileinfo text describing the standard surfaces.
+// tileinfo text describing the standard surfaces and their transition tiles.
 std::string gen_tileinfo();
+
+// Texture file stem of a plain surface ("loam" for @ground/loam.png).
+const char* gen_surface_stem(int surface);
+
+// Transition tiles: where two surfaces of a pair meet, a tile cell whose
+// corners lie on both gets the transition surface for its corner layout
+// (bit 8 low x low z, 4 high x low z, 2 low x high z, 1 high x high z; a
+// set bit shows the pair's second surface). Their surface indices follow
+// the plain ones, 14 per pair (layouts 1 to 14).
+struct GenTransitionPair {
+  int first, second;  // SURF_ indices: the base and the surface laid over it
+};
+extern const GenTransitionPair kGenTransitionPairs[];
+extern const int kGenTransitionPairCount;
+int gen_surface_count();  // plain surfaces plus transition tiles
+// Transition surface for a cell whose corners show only a and b (bits: a set
+// bit shows b), or -1 when the pair has no transition tiles.
+int gen_transition_surface(int a, int b, int bits);
+// Texture stem of a transition surface, e.g. "loam-grass-0011".
+std::string gen_transition_stem(int surface);
+// The plain surface that covers most of a surface's corners (itself for a
+// plain surface; the base on a tie).
+int gen_surface_look(int surface);
+// Fills the tile map from the surface at every tile corner (grid point
+// (2i, 2j)) and at every cell centre: cells whose corners agree get that
+// surface, cells on the border of a pair get its transition tile, and any
+// other cell the surface at its centre.
+void gen_tile_corners(int (*corner)(void* ctx, int i, int j), int (*centre)(void* ctx, int i, int j), void* ctx);
 
 struct GenGate {
   float centre[3];     // ft

@@ -377,6 +377,22 @@ int surface_of(const Layout& L, const Nearest& n, double x, double z) {
   return SURF_HARDPACK;
 }
 
+// The surfaces at tile corners and tile centres, for the tile map.
+struct SurfaceSource {
+  const Layout* layout;
+  const Nearest* nearest;
+};
+
+int surface_at_corner(void* ctx, int i, int j) {
+  const SurfaceSource* s = (const SurfaceSource*)ctx;
+  return surface_of(*s->layout, *s->nearest, 2 * i * SPACING, 2 * j * SPACING);
+}
+
+int surface_at_centre(void* ctx, int i, int j) {
+  const SurfaceSource* s = (const SurfaceSource*)ctx;
+  return surface_of(*s->layout, *s->nearest, (2 * i + 1) * SPACING, (2 * j + 1) * SPACING);
+}
+
 // ---------------------------------------------------------------------------
 // Timing
 // ---------------------------------------------------------------------------
@@ -457,9 +473,8 @@ bool mk_track_rabbithill(const std::string& outdir) {
   for (int r = 0; r < terrain.dim; r++)
     for (int c = 0; c < terrain.dim; c++) terrain.heights[c + (size_t)terrain.dim * r] = height_at(L, near, c, r);
   terrain_update_range();
-  for (int j = 0; j < terrain.tiles; j++)
-    for (int i = 0; i < terrain.tiles; i++)
-      terrain.tilemap[i + (size_t)terrain.tiles * j] = (unsigned char)surface_of(L, near, 2 * i + 1, 2 * j + 1);
+  SurfaceSource source = {&L, &near};
+  gen_tile_corners(surface_at_corner, surface_at_centre, &source);
   std::string gates = timing(L);
   return gen_write_track(outdir, "tracks/rabbithill", "Rabbit Hill", gates);
 }
