@@ -1,6 +1,6 @@
 // Private to the graphics subsystem: the GL extension entry points the probe
 // fetches by name (multitexture, framebuffer objects, shader objects,
-// uniforms and vertex attributes). Null until probe_gl finds them.
+// uniforms, vertex attributes and vertex buffer objects). Null until probe_gl finds them.
 #pragma once
 
 #include <GL/gl.h>
@@ -33,6 +33,11 @@ struct GlEntryPoints {
   PFNGLVERTEXATTRIBPOINTERARBPROC VertexAttribPointer;
   PFNGLENABLEVERTEXATTRIBARRAYARBPROC EnableVertexAttribArray;
   PFNGLDISABLEVERTEXATTRIBARRAYARBPROC DisableVertexAttribArray;
+  PFNGLGENBUFFERSARBPROC GenBuffers;
+  PFNGLBINDBUFFERARBPROC BindBuffer;
+  PFNGLBUFFERDATAARBPROC BufferData;
+  PFNGLBUFFERSUBDATAARBPROC BufferSubData;
+  PFNGLDELETEBUFFERSARBPROC DeleteBuffers;
 };
 extern GlEntryPoints gl_fn;
 

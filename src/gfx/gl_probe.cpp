@@ -59,6 +59,11 @@ static void fetch_entry_points() {
   fetch(&gl_fn.VertexAttribPointer, "glVertexAttribPointerARB");
   fetch(&gl_fn.EnableVertexAttribArray, "glEnableVertexAttribArrayARB");
   fetch(&gl_fn.DisableVertexAttribArray, "glDisableVertexAttribArrayARB");
+  fetch(&gl_fn.GenBuffers, "glGenBuffersARB");
+  fetch(&gl_fn.BindBuffer, "glBindBufferARB");
+  fetch(&gl_fn.BufferData, "glBufferDataARB");
+  fetch(&gl_fn.BufferSubData, "glBufferSubDataARB");
+  fetch(&gl_fn.DeleteBuffers, "glDeleteBuffersARB");
 }
 
 void probe_gl() {

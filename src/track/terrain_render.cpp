@@ -5,8 +5,11 @@
 // texturing, where the "terrain" program lights it from the companions.
 #include <GL/gl.h>
 
+#include <cstddef>
+
 #include "core/launch.h"
 #include "gfx/gfx.h"
+#include "gfx/gl_entry.h"
 #include "track/terrain_textures.h"
 #include "track/track.h"
 
@@ -53,6 +56,32 @@ static void draw_far_block(int slot, const GroundMesh* mesh) {
   glMatrixMode(GL_MODELVIEW);
 }
 
+// The mesh goes to the card in one buffer per frame. Drawn from client
+// memory, the driver copies the arrays into fresh storage at every draw
+// call, and a frame of far ground is megabytes of it. The buffer is only
+// ever grown, so its storage is reused frame after frame. Returns the
+// pointer the vertex arrays take: an offset into the buffer, or the mesh
+// itself when the card has no buffer objects.
+static const GroundVertex* vertices_upload(const GroundMesh* mesh) {
+  const GroundVertex* v = mesh->vertices.data();
+  size_t bytes = mesh->vertices.size() * sizeof(GroundVertex);
+  if (!gl_fn.GenBuffers || !gl_fn.BindBuffer || !gl_fn.BufferData || !gl_fn.BufferSubData) return v;
+  if (!ground.vertex_buffer) gl_fn.GenBuffers(1, &ground.vertex_buffer);
+  gl_fn.BindBuffer(GL_ARRAY_BUFFER_ARB, ground.vertex_buffer);
+  if (bytes > ground.vertex_buffer_bytes) {
+    ground.vertex_buffer_bytes = bytes + bytes / 2;
+    gl_fn.BufferData(GL_ARRAY_BUFFER_ARB, (GLsizeiptrARB)ground.vertex_buffer_bytes, nullptr, GL_STREAM_DRAW_ARB);
+  }
+  gl_fn.BufferSubData(GL_ARRAY_BUFFER_ARB, 0, (GLsizeiptrARB)bytes, v);
+  return nullptr;
+}
+
+void ground_vertex_buffer_free() {
+  if (ground.vertex_buffer && gl_fn.DeleteBuffers) gl_fn.DeleteBuffers(1, &ground.vertex_buffer);
+  ground.vertex_buffer = 0;
+  ground.vertex_buffer_bytes = 0;
+}
+
 void terrain_draw(const SceneCamera& camera) {
   const GroundMesh* mesh = terrain_prepare(camera);
   if (!mesh || mesh->vertices.empty()) return;
@@ -67,9 +96,9 @@ void terrain_draw(const SceneCamera& camera) {
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
-  const GroundVertex* v = mesh->vertices.data();
-  glVertexPointer(3, GL_FLOAT, sizeof(GroundVertex), &v->x);
-  glTexCoordPointer(2, GL_FLOAT, sizeof(GroundVertex), &v->s);
+  const GroundVertex* v = vertices_upload(mesh);
+  glVertexPointer(3, GL_FLOAT, sizeof(GroundVertex), (const char*)v + offsetof(GroundVertex, x));
+  glTexCoordPointer(2, GL_FLOAT, sizeof(GroundVertex), (const char*)v + offsetof(GroundVertex, s));
   size_t tiles = (size_t)ground.layout.tiles * ground.layout.tiles;
   // The far ground first: its low-detail textures carry their light.
   for (size_t slot = 0; slot < tiles && ground.low.count; slot++)
@@ -84,6 +113,7 @@ void terrain_draw(const SceneCamera& camera) {
   }
   if (lit) companions_draw_end();
   glBindTexture(GL_TEXTURE_2D, 0);
+  if (ground.vertex_buffer) gl_fn.BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
   glPopClientAttrib();
   glPopAttrib();
 }

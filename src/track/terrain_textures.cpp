@@ -155,6 +155,7 @@ bool terrain_textures_create() {
 void terrain_textures_free() {
   if (!ground.names.empty() && gl_caps.probed) glDeleteTextures((GLsizei)ground.names.size(), ground.names.data());
   ground_framebuffer_free();
+  ground_vertex_buffer_free();
   if (gl_caps.probed) companions_free();
   low_detail_free();
   lod_free();

@@ -55,10 +55,13 @@ struct GroundTextures {
   std::vector<unsigned> speculars; // per slot: specular companion
   unsigned base_normals;           // the ground's normal texture, a texel per grid point
   unsigned flat_normal;            // a surface normal texel for flat ground
+  unsigned vertex_buffer;          // GL buffer the frame's ground mesh goes into
+  size_t vertex_buffer_bytes;      // its size; it grows and never shrinks
 };
 extern GroundTextures ground;
 
 void terrain_texture_update(const LodView& view);
+void ground_vertex_buffer_free();
 // A new texture, bound, edge-clamped and magnified linearly.
 unsigned ground_texture_new();
 // Marks the tile and level textures over the cell ranges stale.
