@@ -117,6 +117,37 @@ static bool segment_has_lines(int g) {
   return false;
 }
 
+// The race's first line was ridden from some other grid place, standing
+// still for its first samples. A robot rides it from its own place: the
+// standstill is dropped and the line is shifted by the robot's offset from
+// the line's start, the shift fading out along the line (by distance) to
+// nothing at its end, the first gate. So the field leaves the gate side by
+// side and closes up by the first gate, instead of every robot first
+// steering for the one spot the line was started from.
+static void first_line_from_grid(const Bike* bike, RobotState* r, const Line* line) {
+  const LineSample* l = line->samples;
+  int first = 0;
+  while (first + 1 < line->count && std::hypot(l[first + 1].x - l[0].x, l[first + 1].z - l[0].z) <= 3) first++;
+  double length = 0;
+  for (int k = first + 1; k < line->count; k++) length += std::hypot(l[k].x - l[k - 1].x, l[k].z - l[k - 1].z);
+  float f[3];
+  bike_frame_position(bike, f);
+  const double d[3] = {f[0] - l[first].x, f[1] - l[first].y, f[2] - l[first].z};
+  double along = 0;
+  for (int k = first; k < line->count; k++) {
+    if (k > first) along += std::hypot(l[k].x - l[k - 1].x, l[k].z - l[k - 1].z);
+    double w = length > 0 ? 1 - along / length : 0;
+    LineSample s = l[k];
+    s.x += (float)(d[0] * w), s.y += (float)(d[1] * w), s.z += (float)(d[2] * w);
+    path_append(r, s);
+  }
+  const LineSample* p = path_items(r);
+  int k = 0;
+  while (k < r->path.count && std::hypot(p[k].x - p[0].x, p[k].z - p[0].z) <= 10) k++;
+  r->index = k;
+  r->last_advance = 30 * RACE_TICS_PER_SECOND;
+}
+
 static void append_line(Bike* bike, RobotState* r, const Line* line, int g) {
   if (r->index > 30) {
     int drop = r->index - 30;
@@ -124,20 +155,15 @@ static void append_line(Bike* bike, RobotState* r, const Line* line, int g) {
     r->path.count -= drop;
     r->index = 30;
   }
+  if (g == 0 && r->path.count == 0) {
+    first_line_from_grid(bike, r, line);
+    return;
+  }
   if (r->path.count == 0)
     for (int k = 0; k < 5; k++) path_append(r, line->samples[0]);
   int a = r->path.count;
   for (int k = 0; k < line->count; k++) path_append(r, line->samples[k]);
   splice(bike, r, a);
-  if (g != 0) return;
-  // The race's first line: start aiming past the robot's own grid place.
-  const LineSample* p = path_items(r);
-  int k = 0;
-  while (k < r->path.count &&
-         std::pow(p[k].x - p[0].x, 2) + std::pow(p[k].y - p[0].y, 2) + std::pow(p[k].z - p[0].z, 2) <= 100)
-    k++;
-  r->index = k;
-  r->last_advance = 30 * RACE_TICS_PER_SECOND;
 }
 
 void robot_path_extend(Bike* bike, RobotState* r) {
@@ -299,6 +325,22 @@ static void stop(Bike* bike) {
   set_sit_dab(bike, 1);
 }
 
+#include <cstdio>
+#include <cstdlib>
+static void trace_tmp(Bike* bike, RobotState* r, const char* mode) {
+  static int on = -1;
+  if (on < 0) on = std::getenv("DW_ROBOT_TRACE") ? 1 : 0;
+  if (!on || race.clock % RACE_TICS_PER_SECOND != 0) return;
+  float f[3];
+  bike_frame_position(bike, f);
+  LineSample q = path_at(r, r->position);
+  double off = std::hypot(q.x - f[0], q.z - f[2]);
+  std::fprintf(stderr, "T t=%d slot=%d prog=%d fin=%d mode=%s rec=%d v=%.1f line_v=%.1f off=%.1f idx=%d/%d pos=%.1f adv=%.1f x=%.0f z=%.0f\n",
+               race.clock / RACE_TICS_PER_SECOND, bike->slot, race_record(bike->slot)->progress, race_record(bike->slot)->finished,
+               mode, r->recovery, bike_speed(bike), q.speed, off, r->index, r->path.count, r->position,
+               (race.clock - r->last_advance) * RACE_TIC_SECONDS, f[0], f[2]);
+}
+
 void robot_tic(Bike* bike) {
   if (!bike || !bike->in_use || personality_of(bike) == 0) return;
   RobotState* r = robot_state(bike->slot);
@@ -306,11 +348,13 @@ void robot_tic(Bike* bike) {
   robot_path_advance(bike, r);
   robot_path_extend(bike, r);
   if (r->index >= r->path.count) {
+    trace_tmp(bike, r, "nopath");
     stop(bike);
     return;
   }
   robot_path_position(bike, r);
-  if (robot_start(bike, r)) return;
+  if (robot_start(bike, r)) { trace_tmp(bike, r, "start"); return; }
+  trace_tmp(bike, r, r->recovery > 0 ? "recov" : "path");
   if (r->recovery > 0) robot_recovery_control(bike, r);
   else robot_path_control(bike, r);
 }

@@ -7,6 +7,8 @@
 // Lean and roll here are positive to the left (the sense of the frame's
 // spin about its own backward axis).
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "bike/bike.h"
 #include "race/race.h"
@@ -370,6 +372,49 @@ static void pushed(Bike* bike, const Motion& m, const LineSample& target) {
   set_rear_brake(bike, 0);
 }
 
+// The path sample nearest to the bike (horizontally), among ten samples
+// either side of the target pointer: further back the path may pass close
+// by in the other direction.
+static int nearest_sample(const RobotState* r, const float frame[3], double* distance) {
+  const LineSample* p = (const LineSample*)r->path.items;
+  int n = r->path.count, lo = r->index - 10 < 0 ? 0 : r->index - 10, hi = r->index + 10 < n ? r->index + 10 : n;
+  int nearest = lo < n ? lo : n - 1;
+  *distance = 1e30;
+  for (int k = lo; k < hi; k++) {
+    double d = std::hypot(p[k].x - frame[0], p[k].z - frame[2]);
+    if (d < *distance) *distance = d, nearest = k;
+  }
+  return nearest;
+}
+
+bool robot_back_on_path(const Bike* bike, const RobotState* r) {
+  if (r->path.count < 2) return false;
+  float f[3], v[3];
+  bike_frame_position(bike, f);
+  bike_frame_velocity(bike, v);
+  double speed = std::hypot(v[0], v[2]), distance;
+  int k = nearest_sample(r, f, &distance);
+  if (speed < 10 || distance > 8) return false;
+  const LineSample* p = (const LineSample*)r->path.items;
+  int a = k + 1 < r->path.count ? k : k - 1;
+  double dx = p[a + 1].x - p[a].x, dz = p[a + 1].z - p[a].z, len = std::hypot(dx, dz);
+  return len > 1e-3 && (dx * v[0] + dz * v[2]) / (len * speed) >= std::cos(M_PI / 6);
+}
+
+// Where a robot off its path aims: on from the path sample nearest to it
+// until 25 ft past that, so it rejoins where it is, heading along the
+// path. The target pointer moves up to there (the path goes on filling);
+// where it was may lie behind a bike that slid past it in a fall, or wait
+// for a bike that faces the wrong way: neither is a point to ride back to.
+static LineSample rejoin_target(RobotState* r, const Motion& m) {
+  double distance;
+  int nearest = nearest_sample(r, m.frame, &distance), k = nearest;
+  const LineSample* p = (const LineSample*)r->path.items;
+  while (k + 1 < r->path.count && std::hypot(p[k].x - p[nearest].x, p[k].z - p[nearest].z) < 25) k++;
+  if (k > r->index) r->index = k, r->last_advance = race.clock;
+  return p[k];
+}
+
 void robot_recovery_control(Bike* bike, RobotState* r) {
   int32_t now = race.clock;
   if (now - r->last_advance > 40 * RACE_TICS_PER_SECOND && r->path.count > 0) {
@@ -377,10 +422,20 @@ void robot_recovery_control(Bike* bike, RobotState* r) {
     r->index = now % r->path.count;
     r->last_advance = now;
   }
+  if (robot_back_on_path(bike, r)) {
+    r->recovery = 0;
+    r->last_advance = now;
+    robot_path_control(bike, r);
+    return;
+  }
   Motion m;
   motion_of(bike, &m);
-  LineSample target = path_at(r, r->index);
-  int i = (int)std::floor(r->position), j = first_airborne_pair(r, i);
+  LineSample target = rejoin_target(r, m);
+  if (std::getenv("DW_ROBOT_TRACE") && race.clock % 128 == 0) {
+    float rot[9];
+    bike_frame_rotation(bike, rot);
+    std::fprintf(stderr, "R slot=%d target=%.0f,%.0f fwd=%.2f,%.2f\n", bike->slot, target.x, target.z, -rot[2], -rot[8]);
+  }
   if (now - r->last_advance > 19 * RACE_TICS_PER_SECOND) {
     pushed(bike, m, target);
     return;
@@ -399,7 +454,10 @@ void robot_recovery_control(Bike* bike, RobotState* r) {
   double d[3] = {target.x - m.frame[0], target.y - m.frame[1], target.z - m.frame[2]};
   double x = d[0] * rot[0] + d[1] * rot[3] + d[2] * rot[6], z = d[0] * rot[2] + d[1] * rot[5] + d[2] * rot[8];
   double lean = std::fabs(x) <= -z && z < 0 ? clampd(x / (2 * z), -L, L) : (x >= 0 ? -L : L);
-  if (-z < 4 * std::fabs(x) || (j >= 0 && j - i < 8)) r->recovery = 3;
+  // Still turning toward the path: the three advances start over. (Near
+  // the path and along it the robot has left recovery above, whatever
+  // curve or jump comes next.)
+  if (-z < 4 * std::fabs(x)) r->recovery = 3;
   set_steering(bike, (float)clampd(2 * (m.spin[2] - clampd(4 * (lean - m.lean), -4, 4)), -1, 1));
   robot_speed_control(bike, (float)speed);
 }

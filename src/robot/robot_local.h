@@ -131,6 +131,9 @@ void robot_finish_slowdown(int slot);
 bool robot_start(Bike* bike, RobotState* r);
 void robot_path_control(Bike* bike, RobotState* r);
 void robot_recovery_control(Bike* bike, RobotState* r);
+// Within 8 ft of its path, at 10 ft/s or more and heading within 30
+// degrees of the path's direction: recovery is over.
+bool robot_back_on_path(const Bike* bike, const RobotState* r);
 void robot_speed_control(Bike* bike, float target);
 // The test of a robot's line at a gate: on its path and not faster than
 // the line there.
