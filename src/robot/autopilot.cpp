@@ -229,6 +229,27 @@ bool robot_on_path(const Bike* bike) {
   return near && slow;
 }
 
+void path_pull_aside(RobotState* r, double from, int side) {
+  LineSample* s = path_items(r);
+  int n = r->path.count;
+  if (n < 2) return;
+  int k0 = (int)std::ceil(from < 0 ? 0 : from);
+  LineSample before = s[k0 > 0 ? k0 - 1 : 0];  // the previous sample as it was
+  for (int k = k0; k < n; k++) {
+    const LineSample a = k > 0 ? before : s[k], b = s[k + 1 < n ? k + 1 : k];
+    before = s[k];
+    double dx = b.x - a.x, dz = b.z - a.z, len = std::hypot(dx, dz);
+    if (len < 1e-6) continue;
+    double t = clampd((k - from) / 8, 0, 1), w = 15 * side * t * t * (3 - 2 * t);
+    // Right of the direction of travel is (-dz, dx).
+    s[k].x += (float)(-dz / len * w), s[k].z += (float)(dx / len * w);
+  }
+}
+
+// A finished robot rolls to a quarter of the line speed by the end of its
+// path and stops there; the path first leads 15 ft off the racing line, to
+// the side of it the robot is on, so it doesn't stand in the way of the
+// riders still racing.
 void robot_finish_slowdown(int slot) {
   RobotState* r = robot_state(slot);
   double p = r->position;
@@ -236,6 +257,12 @@ void robot_finish_slowdown(int slot) {
   if (!(n - p > 0)) return;  // at the path's end already: it stops there anyway
   LineSample* s = path_items(r);
   for (int k = (int)std::ceil(p); k < n; k++) s[k].speed *= (float)(0.25 + 0.75 * (n - k) / (n - p));
+  if (!bikes[slot].in_use) return;
+  LineSample a = path_at(r, p), b = path_at(r, p + 1);
+  float f[3];
+  bike_frame_position(&bikes[slot], f);
+  double right = -(b.z - a.z) * (f[0] - a.x) + (b.x - a.x) * (f[2] - a.z);
+  path_pull_aside(r, p, right >= 0 ? 1 : -1);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,8 +7,6 @@
 // Lean and roll here are positive to the left (the sense of the frame's
 // spin about its own backward axis).
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "bike/bike.h"
 #include "race/race.h"
@@ -387,32 +385,31 @@ static int nearest_sample(const RobotState* r, const float frame[3], double* dis
   return nearest;
 }
 
-bool robot_back_on_path(const Bike* bike, const RobotState* r) {
+bool back_on_path_at(const RobotState* r, const float frame[3], const float velocity[3]) {
   if (r->path.count < 2) return false;
-  float f[3], v[3];
-  bike_frame_position(bike, f);
-  bike_frame_velocity(bike, v);
-  double speed = std::hypot(v[0], v[2]), distance;
-  int k = nearest_sample(r, f, &distance);
+  double speed = std::hypot(velocity[0], velocity[2]), distance;
+  int k = nearest_sample(r, frame, &distance);
   if (speed < 10 || distance > 8) return false;
   const LineSample* p = (const LineSample*)r->path.items;
   int a = k + 1 < r->path.count ? k : k - 1;
   double dx = p[a + 1].x - p[a].x, dz = p[a + 1].z - p[a].z, len = std::hypot(dx, dz);
-  return len > 1e-3 && (dx * v[0] + dz * v[2]) / (len * speed) >= std::cos(M_PI / 6);
+  return len > 1e-3 && (dx * velocity[0] + dz * velocity[2]) / (len * speed) >= std::cos(M_PI / 6);
 }
 
-// Where a robot off its path aims: on from the path sample nearest to it
-// until 25 ft past that, so it rejoins where it is, heading along the
-// path. The target pointer moves up to there (the path goes on filling);
-// where it was may lie behind a bike that slid past it in a fall, or wait
-// for a bike that faces the wrong way: neither is a point to ride back to.
-static LineSample rejoin_target(RobotState* r, const Motion& m) {
+bool robot_back_on_path(const Bike* bike, const RobotState* r) {
+  float f[3], v[3];
+  bike_frame_position(bike, f);
+  bike_frame_velocity(bike, v);
+  return back_on_path_at(r, f, v);
+}
+
+int rejoin_index(RobotState* r, const float frame[3]) {
   double distance;
-  int nearest = nearest_sample(r, m.frame, &distance), k = nearest;
+  int nearest = nearest_sample(r, frame, &distance), k = nearest;
   const LineSample* p = (const LineSample*)r->path.items;
   while (k + 1 < r->path.count && std::hypot(p[k].x - p[nearest].x, p[k].z - p[nearest].z) < 25) k++;
   if (k > r->index) r->index = k, r->last_advance = race.clock;
-  return p[k];
+  return k;
 }
 
 void robot_recovery_control(Bike* bike, RobotState* r) {
@@ -430,12 +427,7 @@ void robot_recovery_control(Bike* bike, RobotState* r) {
   }
   Motion m;
   motion_of(bike, &m);
-  LineSample target = rejoin_target(r, m);
-  if (std::getenv("DW_ROBOT_TRACE") && race.clock % 128 == 0) {
-    float rot[9];
-    bike_frame_rotation(bike, rot);
-    std::fprintf(stderr, "R slot=%d target=%.0f,%.0f fwd=%.2f,%.2f\n", bike->slot, target.x, target.z, -rot[2], -rot[8]);
-  }
+  LineSample target = path_at(r, rejoin_index(r, m.frame));
   if (now - r->last_advance > 19 * RACE_TICS_PER_SECOND) {
     pushed(bike, m, target);
     return;

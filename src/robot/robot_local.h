@@ -132,8 +132,21 @@ bool robot_start(Bike* bike, RobotState* r);
 void robot_path_control(Bike* bike, RobotState* r);
 void robot_recovery_control(Bike* bike, RobotState* r);
 // Within 8 ft of its path, at 10 ft/s or more and heading within 30
-// degrees of the path's direction: recovery is over.
+// degrees of the path's direction: recovery is over. (The _at form takes
+// the frame's position and velocity, ft and ft/s.)
 bool robot_back_on_path(const Bike* bike, const RobotState* r);
+bool back_on_path_at(const RobotState* r, const float frame[3], const float velocity[3]);
+// Where a robot off its path aims: on from the path sample nearest to the
+// frame (among ten either side of the target pointer; further back the
+// path may pass close by the other way) until 25 ft past it, so it rejoins
+// where it is, heading along the path. The target pointer moves up to
+// there if it was behind (a bike that slid past it in a fall, or facing
+// the wrong way, would never reach it). Returns the sample index.
+int rejoin_index(RobotState* r, const float frame[3]);
+// A finished robot's path from position `from` on leads off the racing
+// line, to side +1 (right of the direction of travel) or -1, 15 ft out
+// within eight samples.
+void path_pull_aside(RobotState* r, double from, int side);
 void robot_speed_control(Bike* bike, float target);
 // The test of a robot's line at a gate: on its path and not faster than
 // the line there.
