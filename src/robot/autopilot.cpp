@@ -21,6 +21,7 @@ void robot_states_free() {
   for (RobotState& r : g_robots) {
     array_free(&r.path);
     r = RobotState{};
+    r.gate_progress = -1;
     array_init(&r.path, sizeof(LineSample));
   }
 }
@@ -352,22 +353,6 @@ static void stop(Bike* bike) {
   set_sit_dab(bike, 1);
 }
 
-#include <cstdio>
-#include <cstdlib>
-static void trace_tmp(Bike* bike, RobotState* r, const char* mode) {
-  static int on = -1;
-  if (on < 0) on = std::getenv("DW_ROBOT_TRACE") ? 1 : 0;
-  if (!on || race.clock % RACE_TICS_PER_SECOND != 0) return;
-  float f[3];
-  bike_frame_position(bike, f);
-  LineSample q = path_at(r, r->position);
-  double off = std::hypot(q.x - f[0], q.z - f[2]);
-  std::fprintf(stderr, "T t=%d slot=%d prog=%d fin=%d mode=%s rec=%d v=%.1f line_v=%.1f off=%.1f idx=%d/%d pos=%.1f adv=%.1f x=%.0f z=%.0f\n",
-               race.clock / RACE_TICS_PER_SECOND, bike->slot, race_record(bike->slot)->progress, race_record(bike->slot)->finished,
-               mode, r->recovery, bike_speed(bike), q.speed, off, r->index, r->path.count, r->position,
-               (race.clock - r->last_advance) * RACE_TIC_SECONDS, f[0], f[2]);
-}
-
 void robot_tic(Bike* bike) {
   if (!bike || !bike->in_use || personality_of(bike) == 0) return;
   RobotState* r = robot_state(bike->slot);
@@ -375,13 +360,12 @@ void robot_tic(Bike* bike) {
   robot_path_advance(bike, r);
   robot_path_extend(bike, r);
   if (r->index >= r->path.count) {
-    trace_tmp(bike, r, "nopath");
     stop(bike);
     return;
   }
   robot_path_position(bike, r);
-  if (robot_start(bike, r)) { trace_tmp(bike, r, "start"); return; }
-  trace_tmp(bike, r, r->recovery > 0 ? "recov" : "path");
+  if (robot_start(bike, r)) return;
+  if (robot_gate_return(bike, r)) return;
   if (r->recovery > 0) robot_recovery_control(bike, r);
   else robot_path_control(bike, r);
 }

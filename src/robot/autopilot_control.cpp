@@ -370,6 +370,82 @@ static void pushed(Bike* bike, const Motion& m, const LineSample& target) {
   set_rear_brake(bike, 0);
 }
 
+// Rides slowly toward a point: 15 ft/s (5 while slow and leaning), the
+// lean limited by the speed, a foot down below 10 ft/s. True when the
+// point lies within about 14 degrees of the nose.
+static bool steer_to(Bike* bike, const Motion& m, double tx, double ty, double tz) {
+  set_sit_dab(bike, 0);
+  double L = 0.5, speed = 15;
+  if (m.v < 10) {
+    L = 1.0 / 6;
+    set_sit_dab(bike, 1);
+    if (std::fabs(m.lean) > 1.0 / 6) speed = 5;
+  } else if (m.v < 20) {
+    L = (1.0 / 3 + (2.0 / 3) * (m.v - 10) / 10) * 0.5;
+  }
+  float rot[9];
+  bike_frame_rotation(bike, rot);
+  double d[3] = {tx - m.frame[0], ty - m.frame[1], tz - m.frame[2]};
+  double x = d[0] * rot[0] + d[1] * rot[3] + d[2] * rot[6], z = d[0] * rot[2] + d[1] * rot[5] + d[2] * rot[8];
+  double lean = std::fabs(x) <= -z && z < 0 ? clampd(x / (2 * z), -L, L) : (x >= 0 ? -L : L);
+  set_steering(bike, (float)clampd(2 * (m.spin[2] - clampd(4 * (lean - m.lean), -4, 4)), -1, 1));
+  robot_speed_control(bike, (float)speed);
+  return -z >= 4 * std::fabs(x);
+}
+
+// A robot that left its path may pass a gate outside it, and the gates
+// behind it then no longer count: it must go back for it. Missed: its
+// path already holds lines two segments past the gate, and it is more
+// than 30 ft beyond the gate's line.
+bool gate_missed_at(int next_segment, int counted, const TimingGate& g, const float frame[3]) {
+  if (next_segment - 1 < counted + 2) return false;
+  return (frame[0] - g.centre[0]) * g.direction[0] + (frame[2] - g.centre[2]) * g.direction[2] > 30;
+}
+
+bool robot_missed_gate(const Bike* bike, const RobotState* r) {
+  if (!timing_valid()) return false;
+  int progress = race_record(bike->slot)->progress;
+  float f[3];
+  bike_frame_position(bike, f);
+  return gate_missed_at(r->next_segment, counted_before(progress), timing.gates[timing_gate_of(progress)], f);
+}
+
+// Back to the missed gate: to a point 25 ft before it, then through it
+// (gate_return 1 and 2). Once it counts, the recovery controller brings
+// the robot back to its path. Stuck for 12 s in either phase it is pushed
+// as in recovery; after 40 s it gives this gate up (gate_return 3) and
+// rides on.
+bool robot_gate_return(Bike* bike, RobotState* r) {
+  int progress = race_record(bike->slot)->progress;
+  int32_t now = race.clock;
+  if (r->gate_progress >= 0 && progress != r->gate_progress) r->gate_return = 0, r->gate_progress = -1;
+  if (r->gate_return == 3) return false;
+  if (r->gate_return == 0) {
+    if (!robot_missed_gate(bike, r)) return false;
+    r->gate_return = 1, r->gate_progress = progress, r->gate_since = r->gate_start = now;
+  }
+  if (now - r->gate_start > 40 * RACE_TICS_PER_SECOND) {
+    r->gate_return = 3;
+    r->recovery = 3;
+    r->last_advance = now;
+    return false;
+  }
+  const TimingGate& g = timing.gates[timing_gate_of(progress)];
+  Motion m;
+  motion_of(bike, &m);
+  double side = r->gate_return == 1 ? -25 : 25;
+  LineSample target = {(float)(g.centre[0] + side * g.direction[0]), m.frame[1],
+                       (float)(g.centre[2] + side * g.direction[2]), 0, 0};
+  if (r->gate_return == 1 && std::hypot(target.x - m.frame[0], target.z - m.frame[2]) < 12)
+    r->gate_return = 2, r->gate_since = now;
+  // Once through, the recovery controller takes the robot back to its path.
+  r->recovery = 3;
+  r->last_advance = now;
+  if (now - r->gate_since > 12 * RACE_TICS_PER_SECOND) pushed(bike, m, target);
+  else steer_to(bike, m, target.x, target.y, target.z);
+  return true;
+}
+
 // The path sample nearest to the bike (horizontally), among ten samples
 // either side of the target pointer: further back the path may pass close
 // by in the other direction.
@@ -432,24 +508,8 @@ void robot_recovery_control(Bike* bike, RobotState* r) {
     pushed(bike, m, target);
     return;
   }
-  set_sit_dab(bike, 0);
-  double L = 0.5, speed = 15;
-  if (m.v < 10) {
-    L = 1.0 / 6;
-    set_sit_dab(bike, 1);
-    if (std::fabs(m.lean) > 1.0 / 6) speed = 5;
-  } else if (m.v < 20) {
-    L = (1.0 / 3 + (2.0 / 3) * (m.v - 10) / 10) * 0.5;
-  }
-  float rot[9];
-  bike_frame_rotation(bike, rot);
-  double d[3] = {target.x - m.frame[0], target.y - m.frame[1], target.z - m.frame[2]};
-  double x = d[0] * rot[0] + d[1] * rot[3] + d[2] * rot[6], z = d[0] * rot[2] + d[1] * rot[5] + d[2] * rot[8];
-  double lean = std::fabs(x) <= -z && z < 0 ? clampd(x / (2 * z), -L, L) : (x >= 0 ? -L : L);
   // Still turning toward the path: the three advances start over. (Near
   // the path and along it the robot has left recovery above, whatever
   // curve or jump comes next.)
-  if (-z < 4 * std::fabs(x)) r->recovery = 3;
-  set_steering(bike, (float)clampd(2 * (m.spin[2] - clampd(4 * (lean - m.lean), -4, 4)), -1, 1));
-  robot_speed_control(bike, (float)speed);
+  if (!steer_to(bike, m, target.x, target.y, target.z)) r->recovery = 3;
 }

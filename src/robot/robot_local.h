@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/core.h"
+#include "race/race.h"
 #include "robot/robot.h"
 
 struct Bike;
@@ -103,6 +104,9 @@ struct RobotState {
   float previous_throttle;  // sent last tic
   int32_t last_grip_limit;  // tic the grip limit last cut the lean
   float position;           // path position of this tic (fractional sample index)
+  int32_t gate_return;      // 0; 1 riding back before a missed gate, 2 riding through it, 3 given up
+  int32_t gate_progress;    // the rider's progress when it went back for the gate, -1 none
+  int32_t gate_start, gate_since;  // tics: the ride back began, its present phase began
 };
 
 RobotState* robot_state(int slot);
@@ -131,6 +135,14 @@ void robot_finish_slowdown(int slot);
 bool robot_start(Bike* bike, RobotState* r);
 void robot_path_control(Bike* bike, RobotState* r);
 void robot_recovery_control(Bike* bike, RobotState* r);
+// A gate missed (passed outside it, the path two segments on) and the
+// ride back through it: robot_gate_return is false when the robot rides
+// on as usual.
+bool robot_missed_gate(const Bike* bike, const RobotState* r);
+// The same for a robot whose next pick is for next_segment, with `counted`
+// counted gates passed, the frame at `frame`, the next gate g.
+bool gate_missed_at(int next_segment, int counted, const TimingGate& g, const float frame[3]);
+bool robot_gate_return(Bike* bike, RobotState* r);
 // Within 8 ft of its path, at 10 ft/s or more and heading within 30
 // degrees of the path's direction: recovery is over. (The _at form takes
 // the frame's position and velocity, ft and ft/s.)

@@ -114,3 +114,30 @@ TEST_F(HandPath, FinishedRobotPullsAsideThenKeepsItsDistance) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gate at (100, 0) left along +x, 24 ft wide each side. A robot that has
+// lines two segments past it and is well beyond its line missed it; one
+// still before it, only just past it, or with no lines that far, did not.
+TEST(MissedGate, NeedsLinesTwoSegmentsOnAndDistancePastTheGate) {
+  const TimingGate g = {{100, 0, 0}, {1, 0, 0}, 24};
+  struct Case {
+    const char* what;
+    int next_segment;
+    float x, z;
+    bool missed;
+  } cases[] = {
+      {"passed beside it, well beyond", 7, 160, 60, true},
+      {"beyond it, lines only one segment on", 6, 160, 60, false},
+      {"just past its line", 7, 125, 60, false},
+      {"still before it", 9, 60, 0, false},
+      {"far to the side, level with it", 9, 100, 200, false},
+  };
+  for (const Case& c : cases) {
+    float f[3] = {c.x, 0, c.z};
+    EXPECT_EQ(gate_missed_at(c.next_segment, 4, g, f), c.missed) << c.what;
+  }
+}
+
+}  // namespace
