@@ -235,6 +235,7 @@ void path_pull_aside(RobotState* r, double from, int side) {
   int n = r->path.count;
   if (n < 2) return;
   int k0 = (int)std::ceil(from < 0 ? 0 : from);
+  if (k0 >= n) return;
   LineSample before = s[k0 > 0 ? k0 - 1 : 0];  // the previous sample as it was
   for (int k = k0; k < n; k++) {
     const LineSample a = k > 0 ? before : s[k], b = s[k + 1 < n ? k + 1 : k];

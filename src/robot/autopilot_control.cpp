@@ -403,7 +403,7 @@ bool gate_missed_at(int next_segment, int counted, const TimingGate& g, const fl
 }
 
 bool robot_missed_gate(const Bike* bike, const RobotState* r) {
-  if (!timing_valid()) return false;
+  if (!timing_valid() || race_record(bike->slot)->finished) return false;
   int progress = race_record(bike->slot)->progress;
   float f[3];
   bike_frame_position(bike, f);

@@ -111,6 +111,10 @@ TEST_F(HandPath, FinishedRobotPullsAsideThenKeepsItsDistance) {
     EXPECT_NEAR(at(18).z, 15.0f * side, 1e-4) << "15 ft out eight samples on";
     EXPECT_NEAR(at(29).z, 15.0f * side, 1e-4);
   }
+  // From at or past the end there is nothing left to move.
+  path_pull_aside(&r, 29.5, 1);
+  path_pull_aside(&r, 40, 1);
+  EXPECT_NEAR(at(29).z, -15.0f, 1e-4);
 }
 
 }  // namespace
