@@ -21,6 +21,7 @@ void robot_states_free() {
   for (RobotState& r : g_robots) {
     array_free(&r.path);
     r = RobotState{};
+    r.gate_progress = -1;
     array_init(&r.path, sizeof(LineSample));
   }
 }
@@ -117,6 +118,37 @@ static bool segment_has_lines(int g) {
   return false;
 }
 
+// The race's first line was ridden from some other grid place, standing
+// still for its first samples. A robot rides it from its own place: the
+// standstill is dropped and the line is shifted by the robot's offset from
+// the line's start, the shift fading out along the line (by distance) to
+// nothing at its end, the first gate. So the field leaves the gate side by
+// side and closes up by the first gate, instead of every robot first
+// steering for the one spot the line was started from.
+static void first_line_from_grid(const Bike* bike, RobotState* r, const Line* line) {
+  const LineSample* l = line->samples;
+  int first = 0;
+  while (first + 1 < line->count && std::hypot(l[first + 1].x - l[0].x, l[first + 1].z - l[0].z) <= 3) first++;
+  double length = 0;
+  for (int k = first + 1; k < line->count; k++) length += std::hypot(l[k].x - l[k - 1].x, l[k].z - l[k - 1].z);
+  float f[3];
+  bike_frame_position(bike, f);
+  const double d[3] = {f[0] - l[first].x, f[1] - l[first].y, f[2] - l[first].z};
+  double along = 0;
+  for (int k = first; k < line->count; k++) {
+    if (k > first) along += std::hypot(l[k].x - l[k - 1].x, l[k].z - l[k - 1].z);
+    double w = length > 0 ? 1 - along / length : 0;
+    LineSample s = l[k];
+    s.x += (float)(d[0] * w), s.y += (float)(d[1] * w), s.z += (float)(d[2] * w);
+    path_append(r, s);
+  }
+  const LineSample* p = path_items(r);
+  int k = 0;
+  while (k < r->path.count && std::hypot(p[k].x - p[0].x, p[k].z - p[0].z) <= 10) k++;
+  r->index = k;
+  r->last_advance = 30 * RACE_TICS_PER_SECOND;
+}
+
 static void append_line(Bike* bike, RobotState* r, const Line* line, int g) {
   if (r->index > 30) {
     int drop = r->index - 30;
@@ -124,20 +156,15 @@ static void append_line(Bike* bike, RobotState* r, const Line* line, int g) {
     r->path.count -= drop;
     r->index = 30;
   }
+  if (g == 0 && r->path.count == 0) {
+    first_line_from_grid(bike, r, line);
+    return;
+  }
   if (r->path.count == 0)
     for (int k = 0; k < 5; k++) path_append(r, line->samples[0]);
   int a = r->path.count;
   for (int k = 0; k < line->count; k++) path_append(r, line->samples[k]);
   splice(bike, r, a);
-  if (g != 0) return;
-  // The race's first line: start aiming past the robot's own grid place.
-  const LineSample* p = path_items(r);
-  int k = 0;
-  while (k < r->path.count &&
-         std::pow(p[k].x - p[0].x, 2) + std::pow(p[k].y - p[0].y, 2) + std::pow(p[k].z - p[0].z, 2) <= 100)
-    k++;
-  r->index = k;
-  r->last_advance = 30 * RACE_TICS_PER_SECOND;
 }
 
 void robot_path_extend(Bike* bike, RobotState* r) {
@@ -203,6 +230,28 @@ bool robot_on_path(const Bike* bike) {
   return near && slow;
 }
 
+void path_pull_aside(RobotState* r, double from, int side) {
+  LineSample* s = path_items(r);
+  int n = r->path.count;
+  if (n < 2) return;
+  int k0 = (int)std::ceil(from < 0 ? 0 : from);
+  if (k0 >= n) return;
+  LineSample before = s[k0 > 0 ? k0 - 1 : 0];  // the previous sample as it was
+  for (int k = k0; k < n; k++) {
+    const LineSample a = k > 0 ? before : s[k], b = s[k + 1 < n ? k + 1 : k];
+    before = s[k];
+    double dx = b.x - a.x, dz = b.z - a.z, len = std::hypot(dx, dz);
+    if (len < 1e-6) continue;
+    double t = clampd((k - from) / 8, 0, 1), w = 15 * side * t * t * (3 - 2 * t);
+    // Right of the direction of travel is (-dz, dx).
+    s[k].x += (float)(-dz / len * w), s[k].z += (float)(dx / len * w);
+  }
+}
+
+// A finished robot rolls to a quarter of the line speed by the end of its
+// path and stops there; the path first leads 15 ft off the racing line, to
+// the side of it the robot is on, so it doesn't stand in the way of the
+// riders still racing.
 void robot_finish_slowdown(int slot) {
   RobotState* r = robot_state(slot);
   double p = r->position;
@@ -210,6 +259,12 @@ void robot_finish_slowdown(int slot) {
   if (!(n - p > 0)) return;  // at the path's end already: it stops there anyway
   LineSample* s = path_items(r);
   for (int k = (int)std::ceil(p); k < n; k++) s[k].speed *= (float)(0.25 + 0.75 * (n - k) / (n - p));
+  if (!bikes[slot].in_use) return;
+  LineSample a = path_at(r, p), b = path_at(r, p + 1);
+  float f[3];
+  bike_frame_position(&bikes[slot], f);
+  double right = -(b.z - a.z) * (f[0] - a.x) + (b.x - a.x) * (f[2] - a.z);
+  path_pull_aside(r, p, right >= 0 ? 1 : -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -311,6 +366,7 @@ void robot_tic(Bike* bike) {
   }
   robot_path_position(bike, r);
   if (robot_start(bike, r)) return;
+  if (robot_gate_return(bike, r)) return;
   if (r->recovery > 0) robot_recovery_control(bike, r);
   else robot_path_control(bike, r);
 }

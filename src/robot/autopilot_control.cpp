@@ -370,21 +370,10 @@ static void pushed(Bike* bike, const Motion& m, const LineSample& target) {
   set_rear_brake(bike, 0);
 }
 
-void robot_recovery_control(Bike* bike, RobotState* r) {
-  int32_t now = race.clock;
-  if (now - r->last_advance > 40 * RACE_TICS_PER_SECOND && r->path.count > 0) {
-    r->recovery = 3;
-    r->index = now % r->path.count;
-    r->last_advance = now;
-  }
-  Motion m;
-  motion_of(bike, &m);
-  LineSample target = path_at(r, r->index);
-  int i = (int)std::floor(r->position), j = first_airborne_pair(r, i);
-  if (now - r->last_advance > 19 * RACE_TICS_PER_SECOND) {
-    pushed(bike, m, target);
-    return;
-  }
+// Rides slowly toward a point: 15 ft/s (5 while slow and leaning), the
+// lean limited by the speed, a foot down below 10 ft/s. True when the
+// point lies within about 14 degrees of the nose.
+static bool steer_to(Bike* bike, const Motion& m, double tx, double ty, double tz) {
   set_sit_dab(bike, 0);
   double L = 0.5, speed = 15;
   if (m.v < 10) {
@@ -396,10 +385,131 @@ void robot_recovery_control(Bike* bike, RobotState* r) {
   }
   float rot[9];
   bike_frame_rotation(bike, rot);
-  double d[3] = {target.x - m.frame[0], target.y - m.frame[1], target.z - m.frame[2]};
+  double d[3] = {tx - m.frame[0], ty - m.frame[1], tz - m.frame[2]};
   double x = d[0] * rot[0] + d[1] * rot[3] + d[2] * rot[6], z = d[0] * rot[2] + d[1] * rot[5] + d[2] * rot[8];
   double lean = std::fabs(x) <= -z && z < 0 ? clampd(x / (2 * z), -L, L) : (x >= 0 ? -L : L);
-  if (-z < 4 * std::fabs(x) || (j >= 0 && j - i < 8)) r->recovery = 3;
   set_steering(bike, (float)clampd(2 * (m.spin[2] - clampd(4 * (lean - m.lean), -4, 4)), -1, 1));
   robot_speed_control(bike, (float)speed);
+  return -z >= 4 * std::fabs(x);
+}
+
+// A robot that left its path may pass a gate outside it, and the gates
+// behind it then no longer count: it must go back for it. Missed: its
+// path already holds lines two segments past the gate, and it is more
+// than 30 ft beyond the gate's line.
+bool gate_missed_at(int next_segment, int counted, const TimingGate& g, const float frame[3]) {
+  if (next_segment - 1 < counted + 2) return false;
+  return (frame[0] - g.centre[0]) * g.direction[0] + (frame[2] - g.centre[2]) * g.direction[2] > 30;
+}
+
+bool robot_missed_gate(const Bike* bike, const RobotState* r) {
+  if (!timing_valid() || race_record(bike->slot)->finished) return false;
+  int progress = race_record(bike->slot)->progress;
+  float f[3];
+  bike_frame_position(bike, f);
+  return gate_missed_at(r->next_segment, counted_before(progress), timing.gates[timing_gate_of(progress)], f);
+}
+
+// Back to the missed gate: to a point 25 ft before it, then through it
+// (gate_return 1 and 2). Once it counts, the recovery controller brings
+// the robot back to its path. Stuck for 12 s in either phase it is pushed
+// as in recovery; after 40 s it gives this gate up (gate_return 3) and
+// rides on.
+bool robot_gate_return(Bike* bike, RobotState* r) {
+  int progress = race_record(bike->slot)->progress;
+  int32_t now = race.clock;
+  if (r->gate_progress >= 0 && progress != r->gate_progress) r->gate_return = 0, r->gate_progress = -1;
+  if (r->gate_return == 3) return false;
+  if (r->gate_return == 0) {
+    if (!robot_missed_gate(bike, r)) return false;
+    r->gate_return = 1, r->gate_progress = progress, r->gate_since = r->gate_start = now;
+  }
+  if (now - r->gate_start > 40 * RACE_TICS_PER_SECOND) {
+    r->gate_return = 3;
+    r->recovery = 3;
+    r->last_advance = now;
+    return false;
+  }
+  const TimingGate& g = timing.gates[timing_gate_of(progress)];
+  Motion m;
+  motion_of(bike, &m);
+  double side = r->gate_return == 1 ? -25 : 25;
+  LineSample target = {(float)(g.centre[0] + side * g.direction[0]), m.frame[1],
+                       (float)(g.centre[2] + side * g.direction[2]), 0, 0};
+  if (r->gate_return == 1 && std::hypot(target.x - m.frame[0], target.z - m.frame[2]) < 12)
+    r->gate_return = 2, r->gate_since = now;
+  // Once through, the recovery controller takes the robot back to its path.
+  r->recovery = 3;
+  r->last_advance = now;
+  if (now - r->gate_since > 12 * RACE_TICS_PER_SECOND) pushed(bike, m, target);
+  else steer_to(bike, m, target.x, target.y, target.z);
+  return true;
+}
+
+// The path sample nearest to the bike (horizontally), among ten samples
+// either side of the target pointer: further back the path may pass close
+// by in the other direction.
+static int nearest_sample(const RobotState* r, const float frame[3], double* distance) {
+  const LineSample* p = (const LineSample*)r->path.items;
+  int n = r->path.count, lo = r->index - 10 < 0 ? 0 : r->index - 10, hi = r->index + 10 < n ? r->index + 10 : n;
+  int nearest = lo < n ? lo : n - 1;
+  *distance = 1e30;
+  for (int k = lo; k < hi; k++) {
+    double d = std::hypot(p[k].x - frame[0], p[k].z - frame[2]);
+    if (d < *distance) *distance = d, nearest = k;
+  }
+  return nearest;
+}
+
+bool back_on_path_at(const RobotState* r, const float frame[3], const float velocity[3]) {
+  if (r->path.count < 2) return false;
+  double speed = std::hypot(velocity[0], velocity[2]), distance;
+  int k = nearest_sample(r, frame, &distance);
+  if (speed < 10 || distance > 8) return false;
+  const LineSample* p = (const LineSample*)r->path.items;
+  int a = k + 1 < r->path.count ? k : k - 1;
+  double dx = p[a + 1].x - p[a].x, dz = p[a + 1].z - p[a].z, len = std::hypot(dx, dz);
+  return len > 1e-3 && (dx * velocity[0] + dz * velocity[2]) / (len * speed) >= std::cos(M_PI / 6);
+}
+
+bool robot_back_on_path(const Bike* bike, const RobotState* r) {
+  float f[3], v[3];
+  bike_frame_position(bike, f);
+  bike_frame_velocity(bike, v);
+  return back_on_path_at(r, f, v);
+}
+
+int rejoin_index(RobotState* r, const float frame[3]) {
+  double distance;
+  int nearest = nearest_sample(r, frame, &distance), k = nearest;
+  const LineSample* p = (const LineSample*)r->path.items;
+  while (k + 1 < r->path.count && std::hypot(p[k].x - p[nearest].x, p[k].z - p[nearest].z) < 25) k++;
+  if (k > r->index) r->index = k, r->last_advance = race.clock;
+  return k;
+}
+
+void robot_recovery_control(Bike* bike, RobotState* r) {
+  int32_t now = race.clock;
+  if (now - r->last_advance > 40 * RACE_TICS_PER_SECOND && r->path.count > 0) {
+    r->recovery = 3;
+    r->index = now % r->path.count;
+    r->last_advance = now;
+  }
+  if (robot_back_on_path(bike, r)) {
+    r->recovery = 0;
+    r->last_advance = now;
+    robot_path_control(bike, r);
+    return;
+  }
+  Motion m;
+  motion_of(bike, &m);
+  LineSample target = path_at(r, rejoin_index(r, m.frame));
+  if (now - r->last_advance > 19 * RACE_TICS_PER_SECOND) {
+    pushed(bike, m, target);
+    return;
+  }
+  // Still turning toward the path: the three advances start over. (Near
+  // the path and along it the robot has left recovery above, whatever
+  // curve or jump comes next.)
+  if (!steer_to(bike, m, target.x, target.y, target.z)) r->recovery = 3;
 }

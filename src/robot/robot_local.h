@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/core.h"
+#include "race/race.h"
 #include "robot/robot.h"
 
 struct Bike;
@@ -103,6 +104,9 @@ struct RobotState {
   float previous_throttle;  // sent last tic
   int32_t last_grip_limit;  // tic the grip limit last cut the lean
   float position;           // path position of this tic (fractional sample index)
+  int32_t gate_return;      // 0; 1 riding back before a missed gate, 2 riding through it, 3 given up
+  int32_t gate_progress;    // the rider's progress when it went back for the gate, -1 none
+  int32_t gate_start, gate_since;  // tics: the ride back began, its present phase began
 };
 
 RobotState* robot_state(int slot);
@@ -131,6 +135,30 @@ void robot_finish_slowdown(int slot);
 bool robot_start(Bike* bike, RobotState* r);
 void robot_path_control(Bike* bike, RobotState* r);
 void robot_recovery_control(Bike* bike, RobotState* r);
+// A gate missed (passed outside it, the path two segments on) and the
+// ride back through it: robot_gate_return is false when the robot rides
+// on as usual.
+bool robot_missed_gate(const Bike* bike, const RobotState* r);
+// The same for a robot whose next pick is for next_segment, with `counted`
+// counted gates passed, the frame at `frame`, the next gate g.
+bool gate_missed_at(int next_segment, int counted, const TimingGate& g, const float frame[3]);
+bool robot_gate_return(Bike* bike, RobotState* r);
+// Within 8 ft of its path, at 10 ft/s or more and heading within 30
+// degrees of the path's direction: recovery is over. (The _at form takes
+// the frame's position and velocity, ft and ft/s.)
+bool robot_back_on_path(const Bike* bike, const RobotState* r);
+bool back_on_path_at(const RobotState* r, const float frame[3], const float velocity[3]);
+// Where a robot off its path aims: on from the path sample nearest to the
+// frame (among ten either side of the target pointer; further back the
+// path may pass close by the other way) until 25 ft past it, so it rejoins
+// where it is, heading along the path. The target pointer moves up to
+// there if it was behind (a bike that slid past it in a fall, or facing
+// the wrong way, would never reach it). Returns the sample index.
+int rejoin_index(RobotState* r, const float frame[3]);
+// A finished robot's path from position `from` on leads off the racing
+// line, to side +1 (right of the direction of travel) or -1, 15 ft out
+// within eight samples.
+void path_pull_aside(RobotState* r, double from, int side);
 void robot_speed_control(Bike* bike, float target);
 // The test of a robot's line at a gate: on its path and not faster than
 // the line there.

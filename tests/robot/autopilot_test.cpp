@@ -81,6 +81,35 @@ TEST_F(Robots, HoldAtTheGateThenLaunch) {
   }
 }
 
+float spread(int n, float (*at)[3], float* closest) {
+  float most = 0;
+  *closest = 1e30f;
+  for (int a = 0; a < n; a++)
+    for (int b = a + 1; b < n; b++) {
+      float d = std::hypot(at[a][0] - at[b][0], at[a][2] - at[b][2]);
+      most = std::fmax(most, d);
+      *closest = std::fmin(*closest, d);
+    }
+  return most;
+}
+
+// The first line was ridden from one grid place; every robot rides it from
+// its own. Three seconds after the drop the field is still side by side:
+// nobody has steered for the line's first spot, nobody is on another's
+// wheel, nobody fell.
+TEST_F(Robots, FieldLeavesTheGateSideBySide) {
+  const int n = 8;
+  ASSERT_TRUE(start("tracks/rabbithill", n, 2));
+  float at[n][3], closest;
+  for (int s = 0; s < n; s++) bike_frame_position(&bikes[s], at[s]);
+  float grid = spread(n, at, &closest);
+  while (race.clock < race.gate_drop_tic + 3 * RACE_TICS_PER_SECOND) race_tic();
+  for (int s = 0; s < n; s++) bike_frame_position(&bikes[s], at[s]);
+  EXPECT_GT(spread(n, at, &closest), 0.4f * grid) << "the field closed up on one spot";
+  EXPECT_GT(closest, 2.0f);
+  for (int s = 0; s < n; s++) EXPECT_FALSE(rider_down(&bikes[s])) << s;
+}
+
 TEST_F(Robots, PersonalityByNameAndUnknownNames) {
   ASSERT_TRUE(start("tracks/flattest", 2, 0));
   set_personality(&bikes[0], "tamsk");
