@@ -59,13 +59,17 @@ static void draw_far_block(int slot, const GroundMesh* mesh) {
 // The mesh goes to the card in one buffer per frame. Drawn from client
 // memory, the driver copies the arrays into fresh storage at every draw
 // call, and a frame of far ground is megabytes of it. The buffer is only
-// ever grown, so its storage is reused frame after frame. Returns the
-// pointer the vertex arrays take: an offset into the buffer, or the mesh
-// itself when the card has no buffer objects.
-static const GroundVertex* vertices_upload(const GroundMesh* mesh) {
+// ever grown, so its storage is reused frame after frame. Points the vertex
+// arrays at the buffer, or at the mesh itself when the card has no buffer
+// objects.
+static void vertices_upload(const GroundMesh* mesh) {
   const GroundVertex* v = mesh->vertices.data();
   size_t bytes = mesh->vertices.size() * sizeof(GroundVertex);
-  if (!gl_fn.GenBuffers || !gl_fn.BindBuffer || !gl_fn.BufferData || !gl_fn.BufferSubData) return v;
+  if (!gl_fn.GenBuffers || !gl_fn.BindBuffer || !gl_fn.BufferData || !gl_fn.BufferSubData) {
+    glVertexPointer(3, GL_FLOAT, sizeof(GroundVertex), &v->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(GroundVertex), &v->s);
+    return;
+  }
   if (!ground.vertex_buffer) gl_fn.GenBuffers(1, &ground.vertex_buffer);
   gl_fn.BindBuffer(GL_ARRAY_BUFFER_ARB, ground.vertex_buffer);
   if (bytes > ground.vertex_buffer_bytes) {
@@ -73,7 +77,9 @@ static const GroundVertex* vertices_upload(const GroundMesh* mesh) {
     gl_fn.BufferData(GL_ARRAY_BUFFER_ARB, (GLsizeiptrARB)ground.vertex_buffer_bytes, nullptr, GL_STREAM_DRAW_ARB);
   }
   gl_fn.BufferSubData(GL_ARRAY_BUFFER_ARB, 0, (GLsizeiptrARB)bytes, v);
-  return nullptr;
+  // With a buffer bound, the "pointers" are byte offsets into it.
+  glVertexPointer(3, GL_FLOAT, sizeof(GroundVertex), reinterpret_cast<const void*>(offsetof(GroundVertex, x)));
+  glTexCoordPointer(2, GL_FLOAT, sizeof(GroundVertex), reinterpret_cast<const void*>(offsetof(GroundVertex, s)));
 }
 
 void ground_vertex_buffer_free() {
@@ -96,9 +102,7 @@ void terrain_draw(const SceneCamera& camera) {
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
-  const GroundVertex* v = vertices_upload(mesh);
-  glVertexPointer(3, GL_FLOAT, sizeof(GroundVertex), (const char*)v + offsetof(GroundVertex, x));
-  glTexCoordPointer(2, GL_FLOAT, sizeof(GroundVertex), (const char*)v + offsetof(GroundVertex, s));
+  vertices_upload(mesh);
   size_t tiles = (size_t)ground.layout.tiles * ground.layout.tiles;
   // The far ground first: its low-detail textures carry their light.
   for (size_t slot = 0; slot < tiles && ground.low.count; slot++)
