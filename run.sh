@@ -4,8 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
-dw_install
-dw_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Set-up talks on standard error: standard output is the game's own
+# (--record-video writes its frames there).
+dw_install >&2
+dw_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 # The generated default data set is the game's second search folder.
 export DW_HOME="$PWD/build/data"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
