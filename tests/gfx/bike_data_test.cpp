@@ -125,6 +125,40 @@ TEST_F(BikeData, ChassisModelsSpanTheirBodies) {
   }
 }
 
+int triangles(const Model* m) {
+  int n = 0;
+  for (const Model* p = m; p; p = p->next_part) n += p->triangle_count;
+  return n;
+}
+
+// Far away the chassis parts get lighter, but not smaller: a bike must not
+// shrink or lose its frame as it rides off.
+TEST_F(BikeData, ChassisPartsHaveLighterFarVersionsOfTheSameSize) {
+  const int parts[] = {BIKE_FILE_FRAME_MODEL, BIKE_FILE_FORK_UPPER_MODEL, BIKE_FILE_FORK_LOWER_MODEL,
+                       BIKE_FILE_SWINGARM_MODEL};
+  for (int i : {0, 49, 79})
+    for (int f : parts) {
+      const char* path = bike_model(i)->files[f];
+      SCOPED_TRACE(path);
+      Model* m = get_model(path);
+      ASSERT_NE(m, nullptr);
+      Box near = bounds(m);
+      const Model* level = m;
+      for (float distance : {32.0f, 128.0f}) {
+        const Model* far = model_pick_lod(m, distance * 1.01, 0, 1);
+        ASSERT_NE(far, level) << "no far version from " << distance << " ft";
+        EXPECT_FLOAT_EQ(far->lod_distance, distance);
+        EXPECT_LT(triangles(far) * 4, triangles(level) * 3);  // at least a quarter lighter
+        Box b = bounds(far);
+        for (int k = 0; k < 3; k++) {
+          EXPECT_NEAR(b.lo[k], near.lo[k], 0.1) << "axis " << k;
+          EXPECT_NEAR(b.hi[k], near.hi[k], 0.1) << "axis " << k;
+        }
+        level = far;
+      }
+    }
+}
+
 TEST_F(BikeData, RiderIsSkinnedToNineBones) {
   const BikeModel* d = bike_model(BIKE_DEFAULT_MODEL);
   for (int f : {BIKE_FILE_BODY_MODEL, BIKE_FILE_BODY_FP_MODEL, BIKE_FILE_RIDER_PLATE_MODEL}) {

@@ -1,5 +1,6 @@
 // The bikes and riders of the default data set: for every graphics prefix of
-// the catalogue its frame, forks, swingarm and number plate models, built
+// the catalogue its frame, forks, swingarm (each with simpler "_lod5" and
+// "_lod7" versions for the distance) and number plate models, built
 // around the first catalogue model that uses the prefix; the shared wheels
 // (with simpler "_lod5" versions for the distance), the rider's body, head
 // and plate, and the seven stock collision shapes. Textures are painted
@@ -23,10 +24,15 @@ std::string graphics_prefix(const BikeModel& b) {
 bool write_bike_models(const std::string& out, const BikeModel& b) {
   std::string p = graphics_prefix(b);
   BikeStyle s = bike_style(b, p);
-  bool ok = mk_write_text(out, p + "_frame.qm", frame_qm(b, s));
-  ok = mk_write_text(out, p + "_fork_upper.qm", fork_upper_qm(b, s)) && ok;
-  ok = mk_write_text(out, p + "_fork_lower.qm", fork_lower_qm(b, s)) && ok;
-  ok = mk_write_text(out, p + "_swingarm.qm", swingarm_qm(b, s)) && ok;
+  bool ok = true;
+  // Far away the round parts get fewer sides, and then the smallest go.
+  for (int i = 0; i < CHASSIS_DETAIL_LEVELS; i++) {
+    std::string lod = i ? "_lod" + std::to_string(kChassisLodLevel[i]) : "";
+    ok = mk_write_text(out, p + "_frame" + lod + ".qm", frame_qm(b, s, i)) && ok;
+    ok = mk_write_text(out, p + "_fork_upper" + lod + ".qm", fork_upper_qm(b, s, i)) && ok;
+    ok = mk_write_text(out, p + "_fork_lower" + lod + ".qm", fork_lower_qm(b, s, i)) && ok;
+    ok = mk_write_text(out, p + "_swingarm" + lod + ".qm", swingarm_qm(b, s, i)) && ok;
+  }
   ok = mk_write_text(out, p + "_side_plates.qm", side_plates_qm(b, s)) && ok;
   ok = mk_write_text(out, p + "_front_plate.qm", front_plate_qm(b, s)) && ok;
   return ok;
@@ -53,6 +59,7 @@ bool write_shared_models(const std::string& out, const BikeModel& d) {
 }  // namespace
 
 const int kWheelLodLevel[WHEEL_DETAIL_LEVELS] = {0, 4, 5, 7};
+const int kChassisLodLevel[CHASSIS_DETAIL_LEVELS] = {0, 5, 7};
 
 bool mk_bikes(const std::string& outdir) {
   bool ok = write_shared_models(outdir, *bike_model(BIKE_DEFAULT_MODEL));

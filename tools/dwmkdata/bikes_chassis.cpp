@@ -201,10 +201,11 @@ BikeStyle bike_style(const BikeModel& b, const std::string& prefix) {
   return s;
 }
 
-std::string frame_qm(const BikeModel& b, const BikeStyle& s) {
+std::string frame_qm(const BikeModel& b, const BikeStyle& s, int coarseness) {
   BikeLayout l = bike_layout(b);
   Place at{l, l.frame};
   Mesh m;
+  m.coarseness = coarseness;
   frame_spars(&m, at);
   engine(&m, at, s);
   exhaust(&m, at, s);
@@ -233,12 +234,13 @@ void clamp(Mesh* m, const BikeLayout& l, V3 on_axis, double thickness) {
 
 }  // namespace
 
-std::string fork_upper_qm(const BikeModel& b, const BikeStyle& s) {
+std::string fork_upper_qm(const BikeModel& b, const BikeStyle& s, int coarseness) {
   (void)s;
   BikeLayout l = bike_layout(b);
   V3 top = l.head + l.axis * 0.3, bottom = l.head - l.axis * 0.32;
   double t_top = axis_t(l, top) + 0.05, t_end = axis_t(l, bottom) - 0.85;
   Mesh m;
+  m.coarseness = coarseness;
   metal(&m);
   clamp(&m, l, top, 0.05);
   clamp(&m, l, bottom, 0.07);
@@ -262,17 +264,18 @@ std::string fork_upper_qm(const BikeModel& b, const BikeStyle& s) {
              A::kAlloy, true);
     V3 gp = sx > 0 ? g : mirror_x(g);
     add_tube(&m, {gp - v3(sx * 0.2, 0, 0), gp + v3(sx * 0.15, 0, 0)}, {0.06, 0.06}, 8, A::kBlack, true);  // grip
-    add_box(&m, gp + v3(-sx * 0.38, 0.02, -0.16), v3(0.2, 0.015, 0.03), A::kAlloy);  // lever
+    if (coarseness < 2) add_box(&m, gp + v3(-sx * 0.38, 0.02, -0.16), v3(0.2, 0.015, 0.03), A::kAlloy);  // lever
   }
   add_box(&m, v3(0, base.y + 0.42, base.z + 0.21), v3(0.2, 0.06, 0.06), A::kBlack);  // bar pad
   return qm_text(m);
 }
 
-std::string fork_lower_qm(const BikeModel& b, const BikeStyle& s) {
+std::string fork_lower_qm(const BikeModel& b, const BikeStyle& s, int coarseness) {
   (void)s;
   BikeLayout l = bike_layout(b);
   double t_end = axis_t(l, l.head - l.axis * 0.32) - 0.85 + 0.3;
   Mesh m;
+  m.coarseness = coarseness;
   std::vector<std::vector<V3>> sliders;
   for (double side : {-1.0, 1.0})
     sliders.push_back({leg_point(l, -0.12, side) - l.lower, leg_point(l, t_end, side) - l.lower});
@@ -280,7 +283,8 @@ std::string fork_lower_qm(const BikeModel& b, const BikeStyle& s) {
   for (const auto& leg : sliders) add_tube(&m, leg, {0.075, 0.075}, 10, A::kForkSlider, true);
   for (double side : {-1.0, 1.0})
     add_box(&m, leg_point(l, 0, side) - l.lower, v3(0.06, 0.13, 0.09), A::kAlloy);  // axle lugs
-  add_box(&m, leg_point(l, 0.25, -1) - l.lower + v3(0.02, 0, 0.15), v3(0.05, 0.12, 0.1), A::kAlloy);  // caliper
+  if (coarseness < 2)
+    add_box(&m, leg_point(l, 0.25, -1) - l.lower + v3(0.02, 0, 0.15), v3(0.05, 0.12, 0.1), A::kAlloy);  // caliper
   // front fender over the tyre, riding with the wheel
   plastic(&m);
   double r = b.front_wheel.tire_ring_radius + b.front_wheel.tire_section_radius + 0.12;
@@ -297,12 +301,13 @@ std::string fork_lower_qm(const BikeModel& b, const BikeStyle& s) {
   return qm_text(m);
 }
 
-std::string swingarm_qm(const BikeModel& b, const BikeStyle& s) {
+std::string swingarm_qm(const BikeModel& b, const BikeStyle& s, int coarseness) {
   (void)s;
   BikeLayout l = bike_layout(b);
   V3 d = normalise(l.rear - l.pivot);
   V3 up = normalise(cross(d, v3(1, 0, 0)));
   Mesh m;
+  m.coarseness = coarseness;
   paint(&m);
   for (double sx : {-1.0, 1.0}) {
     std::vector<Section> arm;
@@ -316,6 +321,7 @@ std::string swingarm_qm(const BikeModel& b, const BikeStyle& s) {
   }
   add_lathe(&m, l.pivot - l.swing, {{-0.33, 0}, {-0.33, 0.09}, {0.33, 0.09}, {0.33, 0}}, 10, A::kAlloy);
   add_box(&m, lerp(l.pivot, l.rear, 0.3) - l.swing, v3(1, 0, 0), up, d, v3(0.3, 0.05, 0.08), A::kAlloy);
+  if (coarseness >= 2) return qm_text(m);
   rubber(&m);
   add_box(&m, lerp(l.pivot, l.rear, 0.25) + v3(-0.3, 0, 0) + up * 0.13 - l.swing, v3(1, 0, 0), up, d,
           v3(0.03, 0.02, 0.35), A::kBlack);  // chain slider

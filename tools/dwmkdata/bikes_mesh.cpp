@@ -27,6 +27,11 @@ MeshPart& Mesh::begin_part(double shininess, double red, double green, double bl
   return p;
 }
 
+int Mesh::round_sides(int full) const {
+  for (int i = 0; i < coarseness; i++) full = std::max(3, full / 2 + 1);
+  return full;
+}
+
 int Mesh::add_vertex(V3 p, V3 n, double u, double v) {
   MeshVertex vx{};
   vx.p = p, vx.n = normalise(n), vx.u = u, vx.v = v;
@@ -90,6 +95,7 @@ void cap(Mesh* m, const std::vector<Section>& secs, size_t which, int sides, UvR
 }  // namespace
 
 void add_loft(Mesh* m, const std::vector<Section>& secs, int sides, UvRect rect, bool cap_start, bool cap_end) {
+  sides = m->round_sides(sides);
   int first = (int)m->part().vertices.size();
   size_t first_tri = m->part().triangles.size();
   int rings = (int)secs.size();
@@ -137,6 +143,7 @@ void add_tube(Mesh* m, const std::vector<V3>& points, const std::vector<double>&
 
 void add_lathe(Mesh* m, V3 centre, const std::vector<std::pair<double, double>>& profile, int segments,
                UvRect rect, std::function<double(double, int)> bump) {
+  segments = m->round_sides(segments);
   int first = (int)m->part().vertices.size();
   size_t first_tri = m->part().triangles.size();
   int n = (int)profile.size();
@@ -182,6 +189,7 @@ void add_box(Mesh* m, V3 c, V3 ax, V3 ay, V3 az, V3 h, UvRect rect) {
 }
 
 void add_ellipsoid(Mesh* m, V3 c, V3 r, int sides, int rings, UvRect rect) {
+  rings = m->round_sides(rings);  // the sides are thinned by add_loft
   std::vector<Section> secs;
   for (int i = 0; i <= rings; i++) {
     double lat = -M_PI / 2 + M_PI * i / rings;

@@ -53,6 +53,11 @@ struct Mesh {
   std::string skeleton = "none";  // named in version 2 files
   std::vector<MeshPart> parts;
   Weigher weigh;                  // null: every vertex on bone 0
+  int coarseness = 0;             // far versions: each step about halves the sides of round shapes
+
+  // The sides (or segments, or rings) a round shape of `full` sides gets at
+  // this mesh's coarseness.
+  int round_sides(int full) const;
 
   MeshPart& part() { return parts.back(); }
   // Starts a part with the given specular colour and exponent.

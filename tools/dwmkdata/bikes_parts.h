@@ -32,10 +32,15 @@ struct BikeStyle {
 BikeLayout bike_layout(const BikeModel& b);
 BikeStyle bike_style(const BikeModel& b, const std::string& prefix);
 
-std::string frame_qm(const BikeModel& b, const BikeStyle& s);
-std::string fork_upper_qm(const BikeModel& b, const BikeStyle& s);
-std::string fork_lower_qm(const BikeModel& b, const BikeStyle& s);
-std::string swingarm_qm(const BikeModel& b, const BikeStyle& s);
+// The moving parts of the bike, at a coarseness (Mesh::coarseness): 0 for
+// the full model, 1 and 2 for the far versions in the "_lod5" and "_lod7"
+// files, which also leave out the smallest parts.
+enum { CHASSIS_DETAIL_LEVELS = 3 };
+extern const int kChassisLodLevel[CHASSIS_DETAIL_LEVELS];
+std::string frame_qm(const BikeModel& b, const BikeStyle& s, int coarseness);
+std::string fork_upper_qm(const BikeModel& b, const BikeStyle& s, int coarseness);
+std::string fork_lower_qm(const BikeModel& b, const BikeStyle& s, int coarseness);
+std::string swingarm_qm(const BikeModel& b, const BikeStyle& s, int coarseness);
 std::string side_plates_qm(const BikeModel& b, const BikeStyle& s);
 std::string front_plate_qm(const BikeModel& b, const BikeStyle& s);
 

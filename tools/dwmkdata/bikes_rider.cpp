@@ -83,10 +83,7 @@ Weigher single(int bone) {
   return [=](V3, double* w) { w[bone] = 1; };
 }
 
-// Sides around a round surface: full, or about half for the far version.
-int sides(int full, bool coarse) { return coarse ? std::max(3, full / 2 + 1) : full; }
-
-void torso(Mesh* m, const Skeleton& s, double upto, bool coarse) {
+void torso(Mesh* m, const Skeleton& s, double upto) {
   m->weigh = single(TORSO);
   V3 d = normalise(s.neck - s.pelvis);
   V3 depth = cross(d, v3(1, 0, 0));
@@ -98,33 +95,33 @@ void torso(Mesh* m, const Skeleton& s, double upto, bool coarse) {
   for (int i = 0; i < 7 && t[i] <= upto; i++)
     secs.push_back(Section{lerp(s.pelvis, s.neck, t[i]), v3(w[i], 0, 0), depth * h[i], 2.4});
   m->begin_part(6, 0.15, 0.15, 0.15);
-  add_loft(m, secs, sides(14, coarse), B::kJersey, true, true);
+  add_loft(m, secs, 14, B::kJersey, true, true);
 }
 
-void arms(Mesh* m, const Skeleton& s, bool coarse) {
+void arms(Mesh* m, const Skeleton& s) {
   m->begin_part(6, 0.15, 0.15, 0.15);
   for (int i = 0; i < 2; i++) {
     int upper = i == 0 ? LEFT_UPPER_ARM : RIGHT_UPPER_ARM, fore = upper + 1;
     m->weigh = limb_weigher(s.shoulder[i], s.elbow[i], upper, TORSO, fore);
-    add_tube(m, {s.shoulder[i], s.elbow[i]}, {0.17, 0.13}, sides(8, coarse), B::kSleeve, true);
+    add_tube(m, {s.shoulder[i], s.elbow[i]}, {0.17, 0.13}, 8, B::kSleeve, true);
     m->weigh = limb_weigher(s.elbow[i], s.hand[i], fore, upper, -1);
     V3 wrist = lerp(s.elbow[i], s.hand[i], 0.9);
-    add_tube(m, {s.elbow[i], lerp(s.elbow[i], s.hand[i], 0.5), wrist}, {0.13, 0.12, 0.09}, sides(8, coarse), B::kSleeve,
+    add_tube(m, {s.elbow[i], lerp(s.elbow[i], s.hand[i], 0.5), wrist}, {0.13, 0.12, 0.09}, 8, B::kSleeve,
              true);
-    add_ellipsoid(m, s.hand[i], v3(0.1, 0.09, 0.12), sides(8, coarse), sides(5, coarse), B::kGlove);
+    add_ellipsoid(m, s.hand[i], v3(0.1, 0.09, 0.12), 8, 5, B::kGlove);
   }
 }
 
-void legs(Mesh* m, const Skeleton& s, bool coarse) {
+void legs(Mesh* m, const Skeleton& s) {
   m->begin_part(6, 0.15, 0.15, 0.15);
   for (int i = 0; i < 2; i++) {
     int thigh = i == 0 ? LEFT_THIGH : RIGHT_THIGH, shin = thigh + 1;
     m->weigh = limb_weigher(s.hip[i], s.knee[i], thigh, TORSO, shin);
-    add_tube(m, {s.hip[i], lerp(s.hip[i], s.knee[i], 0.5), s.knee[i]}, {0.26, 0.24, 0.19}, sides(10, coarse), B::kPants,
+    add_tube(m, {s.hip[i], lerp(s.hip[i], s.knee[i], 0.5), s.knee[i]}, {0.26, 0.24, 0.19}, 10, B::kPants,
              true);
     m->weigh = limb_weigher(s.knee[i], s.foot[i], shin, thigh, -1);
     V3 ankle = s.foot[i] + v3(0, 0.2, 0.05);
-    add_tube(m, {s.knee[i], lerp(s.knee[i], ankle, 0.35), ankle}, {0.19, 0.2, 0.17}, sides(10, coarse), B::kBoot,
+    add_tube(m, {s.knee[i], lerp(s.knee[i], ankle, 0.35), ankle}, {0.19, 0.2, 0.17}, 10, B::kBoot,
              true);
     add_box(m, s.foot[i] + v3(0, 0.06, -0.12), v3(0.1, 0.1, 0.3), B::kBoot);   // boot foot on the peg
     add_box(m, lerp(s.knee[i], ankle, 0.1) + normalise(cross(ankle - s.knee[i], v3(1, 0, 0))) * -0.17,
@@ -139,16 +136,17 @@ std::string rider_body_qm(const BikeModel& b, bool first_person, bool coarse) {
   Mesh m;
   m.bones = BONES;
   m.skeleton = "rider9";
+  m.coarseness = coarse;
   // The first-person body stops below the chest so that it doesn't fill
   // the view from the rider's eyes.
-  torso(&m, s, first_person ? 0.55 : 1.0, coarse);
-  arms(&m, s, coarse);
-  legs(&m, s, coarse);
+  torso(&m, s, first_person ? 0.55 : 1.0);
+  arms(&m, s);
+  legs(&m, s);
   if (!first_person) {  // neck brace for the helmet to sit on
     m.weigh = single(TORSO);
     m.begin_part(16, 0.3, 0.3, 0.3);
     V3 d = normalise(s.neck - s.pelvis);
-    add_tube(&m, {s.neck - d * 0.08, s.neck + d * 0.08}, {0.24, 0.2}, sides(12, coarse), B::kNeck, true);
+    add_tube(&m, {s.neck - d * 0.08, s.neck + d * 0.08}, {0.24, 0.2}, 12, B::kNeck, true);
   }
   return qm_text(m);
 }
@@ -174,8 +172,9 @@ std::string rider_head_qm(bool coarse) {
   namespace H = head_atlas;
   // Origin at the neck (the rider pose's first point); the rider faces -z.
   Mesh m;
+  m.coarseness = coarse;
   m.begin_part(48, 0.7, 0.7, 0.7);
-  add_ellipsoid(&m, v3(0, 0.36, -0.05), v3(0.4, 0.42, 0.48), sides(16, coarse), sides(10, coarse), H::kShell);
+  add_ellipsoid(&m, v3(0, 0.36, -0.05), v3(0.4, 0.42, 0.48), 16, 10, H::kShell);
   add_box(&m, v3(0, 0.1, -0.42), v3(1, 0, 0), normalise(v3(0, 1, 0.5)), normalise(cross(v3(1, 0, 0), v3(0, 1, 0.5))),
           v3(0.2, 0.12, 0.13), H::kChin);
   // the peak over the goggles
@@ -184,7 +183,7 @@ std::string rider_head_qm(bool coarse) {
   m.begin_part(24, 0.2, 0.2, 0.2);
   std::vector<Section> strap;
   for (double y : {0.31, 0.45}) strap.push_back(Section{v3(0, y, -0.05), v3(0.415, 0, 0), v3(0, 0, -0.495), 2});
-  add_loft(&m, strap, sides(18, coarse), H::kStrap, false, false);
+  add_loft(&m, strap, 18, H::kStrap, false, false);
   // goggle lenses reflect: the reflective part comes last
   m.begin_part(64, 0.9, 0.9, 0.9);
   add_box(&m, v3(0, 0.38, -0.52), v3(0.27, 0.08, 0.03), H::kLens);
