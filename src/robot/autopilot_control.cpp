@@ -23,7 +23,7 @@ struct Motion {
   double b[3], s[3];  // backward along the velocity, and the side axis (right)
   double lean;        // rad, positive left
   double spin[3];     // frame spin in its own axes (rad/s)
-  double g;           // load in g, at least 1
+  double g;           // load of the turn in g (see motion_of)
   double radius;      // present turning radius (ft), signed: centre at frame + radius * s
 };
 
@@ -39,11 +39,13 @@ static void motion_of(const Bike* bike, Motion* m) {
   float w[3];
   bike_frame_spin(bike, w);
   for (int k = 0; k < 3; k++) m->spin[k] = w[k];
-  double load = 0;
-  for (int wh = 0; wh < BIKE_WHEELS; wh++)
-    if (bike->contacts[wh].depth > 0) load += bike->contacts[wh].feedback.f1[1];
-  double n = bike->total_mass > 0 ? load / (32 * bike->total_mass) : 0;
-  m->g = std::fmax(1.0, n - 1);
+  // The turn is taken at 1 g. The tyres' contact forces would give the
+  // load, but those of a single tic spike at every whoop and landing: read
+  // as the load of the turn, a spike makes the present turn look several
+  // times tighter than it is, the desired radius overcorrects three times
+  // that error, and the robot leaves its line. (Limiting how fast the load
+  // may rise instead did no better.)
+  m->g = 1;
   m->radius = turning_radius(m->v, m->g, m->lean);
 }
 

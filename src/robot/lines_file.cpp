@@ -214,3 +214,10 @@ int lines_stored() {
   for (int i = 0; i < line_table.segments * LINES_PER_SEGMENT; i++) n += line_table.lines[i].count > 0;
   return n;
 }
+
+int lines_in_segment(int segment) {
+  if (segment < 0 || segment >= line_table.segments) return 0;
+  int n = 0;
+  for (int i = 0; i < LINES_PER_SEGMENT; i++) n += line_table.lines[segment * LINES_PER_SEGMENT + i].count > 0;
+  return n;
+}

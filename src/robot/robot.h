@@ -48,6 +48,8 @@ void lines_empty();
 // Lines of the loaded track: the segments and the stored lines.
 int lines_segment_count();
 int lines_stored();
+// Lines stored for one segment (0..lines_segment_count() - 1).
+int lines_in_segment(int segment);
 // Every tic after the bike's own tic and its timing check, for local and
 // robot riders: samples human riders' lines, counts touch-downs, and slows
 // a robot that has finished.

@@ -122,6 +122,18 @@ TEST_F(Robots, PersonalityByNameAndUnknownNames) {
   EXPECT_EQ(robot_personality(1), 4);
 }
 
+// A segment without a line leaves a robot with nothing to ride there, and
+// it stops for good: every shipped lines file covers every segment.
+TEST_F(Robots, ShippedLinesCoverEverySegment) {
+  for (const char* folder : {"tracks/rabbithill", "tracks/flattest"})
+    for (int skill = 0; skill < 3; skill++) {
+      SCOPED_TRACE(std::string(folder) + " " + lines_file_name(skill));
+      ASSERT_TRUE(start(folder, 1, skill));
+      ASSERT_GT(lines_segment_count(), 0);
+      for (int g = 0; g < lines_segment_count(); g++) EXPECT_GT(lines_in_segment(g), 0) << "segment " << g;
+    }
+}
+
 // A copy of the flat track without lines files: the robots stay braked on
 // the grid, nothing crashes, and the log tells why.
 TEST_F(Robots, WithoutLinesRobotsWaitAtTheGate) {

@@ -35,6 +35,7 @@ static const int ROBOT_GATE_DROP = 6 * 128; // after the robots' revving on the 
 static const int RIDE_LIMIT = 300 * 128;    // tics the riders may take at most
 static const int ROBOT_LAP_LIMIT = 120 * 128;  // tics per lap the robots may take at most
 static const int STALL_TICS = 60 * 128;     // nobody passed a gate for this long: the ride ends
+static const int RIDE_ATTEMPTS = 4;         // rides from other grid places while a segment has no line
 
 struct LinesArgs {
   const char* track = nullptr;
@@ -127,23 +128,27 @@ static int counted_passed(int slot) {
 
 // The scripted riders until each has closed the last segment of a normal
 // lap (the gate after the lap line), so every segment has its lines.
-static bool ride_riders(const LinesArgs& a, int skill) {
+// Attempt k starts them k grid places further back; the lines already
+// learnt (in file) are kept.
+static bool ride_riders(const LinesArgs& a, int skill, int attempt, const std::string& file) {
   static int32_t entrants[RACE_SLOTS];
+  int slot[8];
   for (int32_t& e : entrants) e = ENTRANT_DEMO;
-  for (int i = 0; i < a.riders; i++) entrants[i * GRID_SPACING] = ENTRANT_LOCAL;
+  for (int i = 0; i < a.riders; i++) slot[i] = i * GRID_SPACING + attempt, entrants[slot[i]] = ENTRANT_LOCAL;
   if (!reset(entrants, 3, skill)) return false;
   lines_empty();
+  if (attempt > 0) lines_load(file.c_str());
   race.gate_drop_tic = RIDER_GATE_DROP;
   static RideCourse course;
   course = ride_course_from_timing(3);
   ride_script_set_pace(kPace[skill]);
-  for (int i = 0; i < a.riders; i++) ride_script_start(SCRIPT_LAP, &bikes[i * GRID_SPACING], &course);
+  for (int i = 0; i < a.riders; i++) ride_script_start(SCRIPT_LAP, &bikes[slot[i]], &course);
   int want = timing.first_counted + timing.normal_counted + 1;
-  std::mt19937 random(1);
+  std::mt19937 random(1 + attempt);
   for (int t = 0; t < RIDE_LIMIT; t++) {
     bool done = true;
     for (int i = 0; i < a.riders; i++) {
-      Bike* bike = &bikes[i * GRID_SPACING];
+      Bike* bike = &bikes[slot[i]];
       done = done && counted_passed(bike->slot) >= want;
       if (race.clock >= race.gate_drop_tic) ride_script_tic(SCRIPT_LAP, bike, race.clock, &random);
     }
@@ -151,6 +156,14 @@ static bool ride_riders(const LinesArgs& a, int skill) {
     race_tic();
   }
   return true;
+}
+
+// The first segment without a line, -1 when every one has some. A robot
+// that reaches such a segment has nothing to ride and stops there.
+static int segment_without_lines() {
+  for (int g = 0; g < lines_segment_count(); g++)
+    if (lines_in_segment(g) == 0) return g;
+  return -1;
 }
 
 // Robots in "tester" mode ride the lines the riders left and test them.
@@ -178,8 +191,13 @@ static bool make_lines(const LinesArgs& a, int skill) {
   settings_defaults();
   startup_default_bike();
   std::string file = out_file(a, skill);
-  if (!ride_riders(a, skill)) return false;
-  if (!lines_write(file.c_str())) return std::fprintf(stderr, "dwlines: can't write '%s'\n", file.c_str()), false;
+  for (int attempt = 0; attempt < RIDE_ATTEMPTS; attempt++) {
+    if (attempt > 0 && segment_without_lines() < 0) break;
+    if (!ride_riders(a, skill, attempt, file)) return false;
+    if (!lines_write(file.c_str())) return std::fprintf(stderr, "dwlines: can't write '%s'\n", file.c_str()), false;
+  }
+  if (int g = segment_without_lines(); g >= 0)
+    return std::fprintf(stderr, "dwlines: no rider finished segment %d of '%s'\n", g, a.track), false;
   if (!ride_robots(a, skill, file)) return false;
   if (!lines_write(file.c_str())) return std::fprintf(stderr, "dwlines: can't write '%s'\n", file.c_str()), false;
   int robots_done = 0;
@@ -200,6 +218,7 @@ int main(int argc, char** argv) {
   ride_find_data(argv[0]);
   launch_defaults();
   launch.debug = args.debug ? 1 : 0;
+  launch.erode_scale = 0;  // lines are ridden on the ground as loaded, whatever skill went before
   std::string folder = std::string("tracks/") + args.track;
   const char* home = std::getenv("DW_HOME");
   if (args.out.empty()) args.out = std::string(home ? home : ".") + "/" + folder;
