@@ -289,7 +289,10 @@ static void steer(Bike* bike, const Motion& m, double tau) {
   double c = bike_slip_steering(bike);
   const float* pv = bike->contacts[WHEEL_FRONT].point_velocity;
   double u = std::sqrt(pv[0] * pv[0] + pv[1] * pv[1] + pv[2] * pv[2]);
-  double s = c;
+  // In the air the bars are let go straight. Turned toward zero front slip,
+  // which means nothing off the ground, they rolled the bike in flight: it
+  // landed leaning the wrong way for the turn and left its line.
+  double s = 0;
   if (bike->contacts[WHEEL_FRONT].depth > 0) {
     double a = clampd((4 - u) / 4, 0, 1);
     s = 4 * x * a + c * (1 - a);

@@ -122,6 +122,25 @@ TEST_F(Robots, PersonalityByNameAndUnknownNames) {
   EXPECT_EQ(robot_personality(1), 4);
 }
 
+// Three robots on the expert lines ride a whole first lap, jumps, whoops and
+// all, at a racer's pace: a robot that leaves its line anywhere loses many
+// seconds in recovery and fails this.
+TEST_F(Robots, ExpertsRideAFirstLapAtRacePace) {
+  const int n = 3;
+  ASSERT_TRUE(start("tracks/rabbithill", n, 2));
+  const int32_t limit = race.gate_drop_tic + 150 * RACE_TICS_PER_SECOND;
+  auto all_done = [&] {
+    for (int s = 0; s < n; s++)
+      if (lap_of(s) < 1) return false;
+    return true;
+  };
+  while (race.clock < limit && !all_done()) race_tic();
+  for (int s = 0; s < n; s++) {
+    ASSERT_GE(lap_of(s), 1) << "robot " << s << " did not finish its first lap in 150 s";
+    EXPECT_LT(lap_time(s, 1), 100.0) << "robot " << s;
+  }
+}
+
 // A segment without a line leaves a robot with nothing to ride there, and
 // it stops for good: every shipped lines file covers every segment.
 TEST_F(Robots, ShippedLinesCoverEverySegment) {
