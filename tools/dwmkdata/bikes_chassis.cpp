@@ -264,7 +264,10 @@ std::string fork_upper_qm(const BikeModel& b, const BikeStyle& s, int coarseness
              A::kAlloy, true);
     V3 gp = sx > 0 ? g : mirror_x(g);
     add_tube(&m, {gp - v3(sx * 0.2, 0, 0), gp + v3(sx * 0.15, 0, 0)}, {0.06, 0.06}, 8, A::kBlack, true);  // grip
-    if (coarseness < 2) add_box(&m, gp + v3(-sx * 0.38, 0.02, -0.16), v3(0.2, 0.015, 0.03), A::kAlloy);  // lever
+    if (coarseness < 2) {  // the lever's perch on the bar, and the lever out along the grip
+      add_box(&m, gp + v3(-sx * 0.27, 0, -0.06), v3(0.04, 0.035, 0.07), A::kBlack);
+      add_box(&m, gp + v3(-sx * 0.05, 0.01, -0.13), v3(0.2, 0.015, 0.03), A::kAlloy);
+    }
   }
   add_box(&m, v3(0, base.y + 0.42, base.z + 0.21), v3(0.2, 0.06, 0.06), A::kBlack);  // bar pad
   return qm_text(m);
