@@ -29,6 +29,7 @@
 // The skill levels differ in the pace of the riders who make their lines.
 static const float kPace[3] = {0.7f, 0.85f, 1.0f};
 static const char* const kSkills[3] = {"novice", "amateur", "expert"};
+static const int MAX_RIDERS = 8;           // --riders at most
 static const int GRID_SPACING = 3;          // grid places between two riders (no touching at the start)
 static const int RIDER_GATE_DROP = 128;     // tics: the riders go at once
 static const int ROBOT_GATE_DROP = 6 * 128; // after the robots' revving on the line
@@ -75,7 +76,7 @@ static bool parse_option(LinesArgs* a, const char* name, const char* value) {
     if (!std::strcmp(value, "all")) a->skill = -1;
     if (a->skill == -2) return std::fprintf(stderr, "dwlines: --skill takes novice, amateur, expert or all\n"), false;
   } else if (!std::strcmp(name, "--riders")) {
-    if (!whole(value, 1, 8, &a->riders)) return std::fprintf(stderr, "dwlines: --riders takes 1..8\n"), false;
+    if (!whole(value, 1, MAX_RIDERS, &a->riders)) return std::fprintf(stderr, "dwlines: --riders takes 1..8\n"), false;
   } else if (!std::strcmp(name, "--robots")) {
     if (!whole(value, 0, 20, &a->robots)) return std::fprintf(stderr, "dwlines: --robots takes 0..20\n"), false;
   } else if (!std::strcmp(name, "--robot-laps")) {
@@ -132,7 +133,7 @@ static int counted_passed(int slot) {
 // learnt (in file) are kept.
 static bool ride_riders(const LinesArgs& a, int skill, int attempt, const std::string& file) {
   static int32_t entrants[RACE_SLOTS];
-  int slot[8];
+  int slot[MAX_RIDERS];
   for (int32_t& e : entrants) e = ENTRANT_DEMO;
   for (int i = 0; i < a.riders; i++) slot[i] = i * GRID_SPACING + attempt, entrants[slot[i]] = ENTRANT_LOCAL;
   if (!reset(entrants, 3, skill)) return false;

@@ -264,7 +264,7 @@ std::string fork_upper_qm(const BikeModel& b, const BikeStyle& s, int coarseness
              A::kAlloy, true);
     V3 gp = sx > 0 ? g : mirror_x(g);
     add_tube(&m, {gp - v3(sx * 0.2, 0, 0), gp + v3(sx * 0.15, 0, 0)}, {0.06, 0.06}, 8, A::kBlack, true);  // grip
-    if (coarseness < 2) {  // the lever's perch on the bar, and the lever out along the grip
+    if (m.small_parts()) {  // the lever's perch on the bar, and the lever out along the grip
       add_box(&m, gp + v3(-sx * 0.27, 0, -0.06), v3(0.04, 0.035, 0.07), A::kBlack);
       add_box(&m, gp + v3(-sx * 0.05, 0.01, -0.13), v3(0.2, 0.015, 0.03), A::kAlloy);
     }
@@ -286,7 +286,7 @@ std::string fork_lower_qm(const BikeModel& b, const BikeStyle& s, int coarseness
   for (const auto& leg : sliders) add_tube(&m, leg, {0.075, 0.075}, 10, A::kForkSlider, true);
   for (double side : {-1.0, 1.0})
     add_box(&m, leg_point(l, 0, side) - l.lower, v3(0.06, 0.13, 0.09), A::kAlloy);  // axle lugs
-  if (coarseness < 2)
+  if (m.small_parts())
     add_box(&m, leg_point(l, 0.25, -1) - l.lower + v3(0.02, 0, 0.15), v3(0.05, 0.12, 0.1), A::kAlloy);  // caliper
   // front fender over the tyre, riding with the wheel
   plastic(&m);
@@ -324,7 +324,7 @@ std::string swingarm_qm(const BikeModel& b, const BikeStyle& s, int coarseness) 
   }
   add_lathe(&m, l.pivot - l.swing, {{-0.33, 0}, {-0.33, 0.09}, {0.33, 0.09}, {0.33, 0}}, 10, A::kAlloy);
   add_box(&m, lerp(l.pivot, l.rear, 0.3) - l.swing, v3(1, 0, 0), up, d, v3(0.3, 0.05, 0.08), A::kAlloy);
-  if (coarseness >= 2) return qm_text(m);
+  if (!m.small_parts()) return qm_text(m);
   rubber(&m);
   add_box(&m, lerp(l.pivot, l.rear, 0.25) + v3(-0.3, 0, 0) + up * 0.13 - l.swing, v3(1, 0, 0), up, d,
           v3(0.03, 0.02, 0.35), A::kBlack);  // chain slider

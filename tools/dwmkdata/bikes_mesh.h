@@ -58,6 +58,9 @@ struct Mesh {
   // The sides (or segments, or rings) a round shape of `full` sides gets at
   // this mesh's coarseness.
   int round_sides(int full) const;
+  // Whether parts too small to see from afar (levers, a caliper) are made:
+  // the coarsest versions leave them out.
+  bool small_parts() const { return coarseness < 2; }
 
   MeshPart& part() { return parts.back(); }
   // Starts a part with the given specular colour and exponent.
